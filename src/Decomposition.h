@@ -1,0 +1,48 @@
+#ifndef DEPKEEP_DECOMPOSITION_H_
+#define DEPKEEP_DECOMPOSITION_H_
+
+#include <istream>
+#include <memory>
+#include <vector>
+
+#include "AttributeSet.h"
+#include "Dependencies.h"
+
+namespace depkeep {
+
+// The relation schemas of a decomposition, in file order (duplicates and
+// empty schemas kept). Filled once by the constructor; read-only afterwards.
+class Decomposition {
+ public:
+  // Reads the decomposition section: one schema a line, up to and including
+  // the first empty line (or to the end of `in`). A line without names gives
+  // an empty schema. A null `in` throws
+  // "Decomposition constructor: null parameter passed".
+  // Names are interned in `names` (a new table when null).
+  explicit Decomposition(std::istream* in, std::shared_ptr<NameTable> names = nullptr);
+
+  int count() const;
+  // The stored schema at `index`. Throws AdbException
+  // "Decomposition::get() - Tulindexeles" when out of range.
+  const AttributeSet& get(int index) const;
+
+  // True when every dependency of `dependencies` is preserved: implied by
+  // the dependencies that can be enforced inside the single schemas.
+  bool keeps(const Dependencies& dependencies) const;
+  // True when the dependency at `index` is preserved. An index out of range
+  // throws "Dependencies::get() - Tulindexeles" before any work.
+  bool keeps(const Dependencies& dependencies, int index) const;
+
+  // How many lines the constructor consumed, the closing empty line included.
+  long long linesRead() const { return linesRead_; }
+  const std::shared_ptr<NameTable>& table() const { return names_; }
+
+ private:
+  std::shared_ptr<NameTable> names_;
+  std::vector<std::unique_ptr<AttributeSet>> schemas_;
+  long long linesRead_ = 0;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_DECOMPOSITION_H_

@@ -1,0 +1,41 @@
+#ifndef DEPKEEP_FILE_TOOLS_H_
+#define DEPKEEP_FILE_TOOLS_H_
+
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace depkeep {
+
+// Opens `path` for reading. Throws AdbException
+// "Hiba a fajl megnyitasa soran: " + path when it cannot be opened.
+std::unique_ptr<std::ifstream> safe_iopen(std::string path);
+
+// Opens `path` for writing, creating or emptying it. Throws AdbException
+// "Hiba a fajl megnyitasa soran: " + path when it cannot be opened (an
+// absent file is then not created).
+std::unique_ptr<std::ofstream> safe_oopen(std::string path);
+
+// Closes and releases a stream from safe_iopen.
+void safe_iclose(std::unique_ptr<std::ifstream> stream);
+
+// Flushes, closes and releases a stream from safe_oopen. Throws AdbException
+// "Hiba a fajl irasa soran: " + path when anything written to it was lost
+// (a full disk, say), so a failed report never passes for a written one.
+void safe_oclose(std::unique_ptr<std::ofstream> stream, const std::string& path);
+
+// The whole content of `in`, byte for byte. Throws AdbException
+// "Hiba a fajl olvasasa soran: " + path when a read fails before the end
+// (`path` naming a folder, say), so a failed read never passes for a short
+// problem.
+std::string read_content(std::istream& in, const std::string& path);
+
+// Copies `in` to `out` line by line (the problem file's line reading), each
+// line followed by a line end, then writes one more line end.
+void copy_content(std::istream& in, std::ostream& out);
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_FILE_TOOLS_H_

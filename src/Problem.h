@@ -1,0 +1,35 @@
+#ifndef DEPKEEP_PROBLEM_H_
+#define DEPKEEP_PROBLEM_H_
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "Decomposition.h"
+#include "Dependencies.h"
+
+namespace depkeep {
+
+// The verdicts in ISO 8859-2 bytes, whatever the locale or source encoding.
+inline constexpr const char* kPreservedVerdict = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+inline constexpr const char* kNotPreservedVerdict = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+
+// A problem file's two sections, read from its text; both share one name
+// table.
+struct Problem {
+  std::unique_ptr<Decomposition> decomposition;
+  std::unique_ptr<Dependencies> dependencies;
+};
+
+// Reads the decomposition section, then the dependency section, of `text`.
+// Throws AdbException as the readers do.
+Problem read_problem(const std::string& text);
+
+// Writes the report on `problem`, read from `text`: each line of `text`
+// with a line end, an empty line, another line end, and the verdict
+// (without a line end).
+void write_report(const std::string& text, const Problem& problem, std::ostream& out);
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_PROBLEM_H_

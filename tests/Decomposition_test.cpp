@@ -1,0 +1,74 @@
+#include "Decomposition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AdbException.h"
+#include "Problem.h"
+
+namespace depkeep {
+namespace {
+
+TEST(DecompositionTest, KeepsTable) {
+  const struct {
+    std::string problem;
+    bool preserved;
+  } cases[] = {
+      {"", true},
+      {"(A, B)\n(B, C)\n\nA -> B\nB -> C\nC -> A\n", true},  // C -> A through B
+      {"(A, B)\n(A, C)\n\nA -> B\nB -> C\n", false},
+      {"(A, B)\n(A, C)\n\nA -> B\n", true},
+      {"\nA B -> A\n", true},   // right side inside the left side, no schemas
+      {"\nA -> B\n", false},    // no schemas
+      {"\nA ->\n", true},       // empty right side
+      {"(A)\n\n-> A\n", true},  // empty left side, reached through a schema
+      {"\n-> A\n", false},
+      {"(A, B)\n\nA -> b\n", false},  // case matters
+      {"(A, 'B')\n\nA -> 'B'\nA -> B\n", false},
+      // Several schemas in turn: A -> D needs (A,B), (B,C), (C,D).
+      {"(C, D)\n(B, C)\n(A, B)\n\nA -> B\nB -> C\nC -> D\nA -> D\n", true},
+      // A pair inside one schema implies what a single name cannot.
+      {"(A, B, C)\n(C, D)\n\nA B -> C\nC -> D\nA B -> D\n", true},
+      {"(A, C)\n(B, C)\n\nA B -> C\n", false},
+  };
+  for (const auto& c : cases) {
+    const Problem problem = read_problem(c.problem);
+    EXPECT_EQ(problem.decomposition->keeps(*problem.dependencies), c.preserved) << c.problem;
+  }
+}
+
+TEST(DecompositionTest, KeepsOneDependency) {
+  const Problem problem = read_problem("(A, B)\n(A, C)\n\nA -> B\nB -> C\nA -> C\n");
+  EXPECT_TRUE(problem.decomposition->keeps(*problem.dependencies, 0));
+  EXPECT_FALSE(problem.decomposition->keeps(*problem.dependencies, 1));
+  EXPECT_TRUE(problem.decomposition->keeps(*problem.dependencies, 2));
+  // The closure inside a schema may run through names of no schema.
+  const Problem outside = read_problem("(A, C)\n\nA -> X\nX -> C\nA -> C\n");
+  EXPECT_FALSE(outside.decomposition->keeps(*outside.dependencies, 0));
+  EXPECT_TRUE(outside.decomposition->keeps(*outside.dependencies, 2));
+  for (int bad : {-1, 3}) {
+    try {
+      problem.decomposition->keeps(*problem.dependencies, bad);
+      FAIL() << bad;
+    } catch (const AdbException& e) {
+      EXPECT_EQ(e.getMessage(), "Dependencies::get() - Tulindexeles");
+    }
+  }
+}
+
+TEST(DecompositionTest, GetChecksItsIndex) {
+  const Problem problem = read_problem("(A, B)\n\n");
+  EXPECT_EQ(problem.decomposition->get(0).toString(), "A,B");
+  for (int bad : {-1, 1}) {
+    try {
+      problem.decomposition->get(bad);
+      FAIL() << bad;
+    } catch (const AdbException& e) {
+      EXPECT_EQ(e.getMessage(), "Decomposition::get() - Tulindexeles");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace depkeep

@@ -1,0 +1,198 @@
+// End to end: runs the built depkeep on problem files in a temporary folder
+// and checks the report's bytes, standard error and exit status.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kPreserved = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+const std::string kNotPreserved = "nem " + kPreserved;
+
+struct Outcome {
+  int status = -1;
+  std::string errors;  // standard error
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    pattern += "/depkeep_cli_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string write(const std::string& name, const std::string& content) const {
+    std::ofstream(path(name), std::ios::binary) << content;
+    return path(name);
+  }
+
+  static std::string read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static bool exists(const std::string& file) {
+    struct stat info;
+    return stat(file.c_str(), &info) == 0;
+  }
+
+  // Runs depkeep with `args`; `input` becomes its standard input when set;
+  // `memoryLimit` caps its address space when set.
+  Outcome run(const std::vector<std::string>& args, const std::string& input = "",
+              rlim_t memoryLimit = 0) const {
+    const std::string errorFile = path(".stderr");
+    const pid_t child = fork();
+    if (child == 0) {
+      const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      if (!input.empty()) dup2(open(input.c_str(), O_RDONLY), 0);
+      if (memoryLimit != 0) {
+        const rlimit limit{memoryLimit, memoryLimit};
+        setrlimit(RLIMIT_AS, &limit);
+      }
+      std::vector<char*> argv{const_cast<char*>(DEPKEEP_BINARY)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(DEPKEEP_BINARY, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.errors = read(errorFile);
+    return outcome;
+  }
+
+  std::string dir_;
+};
+
+std::string failure(const std::string& message) { return "Hiba tortent: \n" + message + "\n"; }
+
+TEST_F(CliTest, ReportEchoesTheProblemThenTheVerdict) {
+  const struct {
+    std::string problem;
+    std::string report;
+  } cases[] = {
+      {"(A, B)\n(B, C)\n\nA -> B\nB -> C\nC -> A\n",
+       "(A, B)\n(B, C)\n\nA -> B\nB -> C\nC -> A\n\n\n" + kPreserved},
+      {"(A, B)\n(A, C)\n\nA -> B\nB -> C\n",
+       "(A, B)\n(A, C)\n\nA -> B\nB -> C\n\n\n" + kNotPreserved},
+      {"", "\n\n" + kPreserved},
+      {"A B\nC", "A B\nC\n\n\n" + kPreserved},  // no line feed after the last line
+      {"A B\r\n\r\nA -> B\r\n", "A B\n\nA -> B\n\n\n" + kPreserved},
+      {"A\rB\n\nA -> B\r", "A\rB\n\nA -> B\r\n\n\n" + kNotPreserved},
+      {"(\xE1, b\0c)\n\n\xE1 -> b\0c\n"s, "(\xE1, b\0c)\n\n\xE1 -> b\0c\n\n\n"s + kPreserved},
+      // Empty lines in the dependency section are echoed and skipped.
+      {"(A)\n\n\nA -> A\n\n", "(A)\n\n\nA -> A\n\n\n\n" + kPreserved},
+  };
+  for (const auto& c : cases) {
+    const std::string problem = write("problem.txt", c.problem);
+    const Outcome outcome = run({problem, path("report.txt"), "ignored", "extra"});
+    EXPECT_EQ(outcome.status, 0) << c.problem;
+    EXPECT_EQ(outcome.errors, "") << c.problem;
+    EXPECT_EQ(read(path("report.txt")), c.report) << c.problem;
+  }
+}
+
+TEST_F(CliTest, UsageWithFewerThanTwoArguments) {
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{path("p.txt")}}) {
+    const Outcome outcome = run(args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors, "Hasznalat: depkeep <input_file> <output_file>\n");
+  }
+  EXPECT_FALSE(exists(path("p.txt")));
+}
+
+TEST_F(CliTest, FailuresLeaveTheReportAlone) {
+  const std::string good = write("good.txt", "(A, B)\n\nA -> B\n");
+  mkdir(path("dir").c_str(), 0755);
+  const struct {
+    std::string problem;
+    std::string report;
+    std::string errors;
+  } cases[] = {
+      {path("missing.txt"), path("report.txt"),
+       failure("Hiba a fajl megnyitasa soran: " + path("missing.txt"))},
+      {good, path("no/such/folder/report.txt"),
+       failure("Hiba a fajl megnyitasa soran: " + path("no/such/folder/report.txt"))},
+      {good, path("dir"), failure("Hiba a fajl megnyitasa soran: " + path("dir"))},
+      {path("dir"), path("report.txt"), failure("Hiba a fajl olvasasa soran: " + path("dir"))},
+      {write("arrowless.txt", "(A, B)\n\nA -> B\nA B\n"), path("report.txt"),
+       failure("Hianyzo \"->\" a(z) 4. sorban: A B")},
+  };
+  for (const auto& c : cases) {
+    for (bool reportExists : {false, true}) {
+      std::remove(path("report.txt").c_str());
+      if (reportExists) write("report.txt", "old report");
+      const Outcome outcome = run({c.problem, c.report});
+      EXPECT_EQ(outcome.status, 1) << c.problem << " " << c.report;
+      EXPECT_EQ(outcome.errors, c.errors);
+      EXPECT_EQ(exists(path("report.txt")), reportExists) << c.problem << " " << c.report;
+      if (reportExists) {
+        EXPECT_EQ(read(path("report.txt")), "old report");
+      }
+    }
+  }
+}
+
+TEST_F(CliTest, UnwritableReportIsAFailure) {
+  const Outcome outcome = run({write("p.txt", "(A, B)\n\nA -> B\n"), "/dev/full"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.errors, failure("Hiba a fajl irasa soran: /dev/full"));
+}
+
+TEST_F(CliTest, ReportMayReplaceTheProblem) {
+  const std::string problem = write("p.txt", "(A, B)\n\nA -> B\n");
+  const Outcome outcome = run({problem, problem});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(read(problem), "(A, B)\n\nA -> B\n\n\n" + kPreserved);
+}
+
+TEST_F(CliTest, ProblemFromAPipe) {
+  const std::string problem = write("p.txt", "(A, B)\n(A, C)\n\nB -> C\n");
+  const Outcome outcome = run({"/dev/stdin", path("report.txt")}, problem);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(read(path("report.txt")), "(A, B)\n(A, C)\n\nB -> C\n\n\n" + kNotPreserved);
+}
+
+TEST_F(CliTest, OtherFailuresAreUnknownFailures) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
+#endif
+#endif
+  // Out of memory while reading: a 64 MiB problem under a 48 MiB limit.
+  std::string line(1 << 20, 'x');
+  line += '\n';
+  std::ofstream big(path("big.txt"), std::ios::binary);
+  for (int i = 0; i < 64; ++i) big << line;
+  big.close();
+  const Outcome outcome = run({path("big.txt"), path("report.txt")}, "", 48u << 20);
+  EXPECT_EQ(outcome.status, 3);
+  EXPECT_EQ(outcome.errors, "Ismeretlen hiba\n");
+  EXPECT_FALSE(exists(path("report.txt")));
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#ifndef DEPKEEP_TESTS_REFERENCE_H_
+#define DEPKEEP_TESTS_REFERENCE_H_
+
+// Independent models of the preservation question, for differential tests:
+// the literal algorithm (ordered name lists, linear search, full passes) and
+// the definition itself (brute force over subsets, for small problems).
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace depkeep::reference {
+
+using Names = std::vector<std::string>;
+
+struct Fd {
+  Names left;
+  Names right;
+};
+
+struct Problem {
+  std::vector<Names> schemas;
+  std::vector<Fd> fds;
+};
+
+// Names of `x` in order, then the names that full passes over `fds` add,
+// in the order they add them.
+Names close(const std::vector<Fd>& fds, const Names& x);
+
+// The literal test of one dependency: grow Z from the left side by
+// Z := Z + ((Z & R)+ & R) over the schemas in order until nothing grows.
+bool keeps(const Problem& problem, std::size_t index);
+bool keeps_all(const Problem& problem);
+
+// The definition: F is preserved when the union over the schemas R of
+// { X -> (X+ & R) : X subset of R } implies every dependency of F.
+// Brute force; for problems with at most about 12 distinct names.
+bool preserved_by_definition(const Problem& problem);
+
+// A small random problem over `pool`: duplicates, empty sides, empty
+// schemas and names in no schema all occur.
+Problem random_problem(std::mt19937& random, const Names& pool, int maxSchemas, int maxFds,
+                       int maxSide);
+
+// The problem as a problem file's text.
+std::string to_text(const Problem& problem);
+
+}  // namespace depkeep::reference
+
+#endif  // DEPKEEP_TESTS_REFERENCE_H_
