@@ -34,6 +34,17 @@ class StringTokenizer {
   std::array<bool, 256> isSeparator_{};
 };
 
+// The decimal text of `n`: no plus sign, no leading zeros.
+std::string itos(int n);
+
+// The integer that `text` spells, after trimming blanks (spaces only) at
+// both ends: an optional "-" and decimal digits. Blank text and a lone "-"
+// give 0. Throws AdbException "Nem alakithato szamma: " + text (as passed)
+// for any other character, or when the value does not fit an int.
+// Call it qualified: for a std::string argument, unqualified lookup also
+// finds std::stoi.
+int stoi(std::string text);
+
 }  // namespace depkeep
 
 #endif  // DEPKEEP_STRING_TOKENIZER_H_
