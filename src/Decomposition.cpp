@@ -4,6 +4,7 @@
 
 #include "AdbException.h"
 #include "LineReader.h"
+#include "PreservationEngine.h"
 #include "ProblemFormat.h"
 
 namespace depkeep {
@@ -29,28 +30,12 @@ const AttributeSet& Decomposition::get(int index) const {
 }
 
 bool Decomposition::keeps(const Dependencies& dependencies) const {
-  for (int i = 0; i < dependencies.count(); ++i)
-    if (!keeps(dependencies, i)) return false;
-  return true;
+  return PreservationEngine(*this, dependencies).preservesAll();
 }
 
 bool Decomposition::keeps(const Dependencies& dependencies, int index) const {
-  const Dependency& d = dependencies.get(index);
-  AttributeSet reached(names_);
-  reached.add(d.left());
-  bool grew = true;
-  while (grew && !reached.contains(d.right())) {
-    grew = false;
-    for (const auto& schema : schemas_) {
-      auto inside = reached.intersect(*schema);
-      auto closure = dependencies.close_set(*inside);
-      auto gained = closure->intersect(*schema);
-      if (!reached.contains(*gained)) grew = true;
-      reached.add(*gained);
-      if (reached.contains(d.right())) break;
-    }
-  }
-  return reached.contains(d.right());
+  dependencies.get(index);  // an index out of range fails before any work
+  return PreservationEngine(*this, dependencies).preserves(index);
 }
 
 }  // namespace depkeep

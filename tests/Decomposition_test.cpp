@@ -31,6 +31,11 @@ TEST(DecompositionTest, KeepsTable) {
       // A pair inside one schema implies what a single name cannot.
       {"(A, B, C)\n(C, D)\n\nA B -> C\nC -> D\nA B -> D\n", true},
       {"(A, C)\n(B, C)\n\nA B -> C\n", false},
+      // Names that imply each other, together on one left side.
+      {"(A, C)\n(A, B)\n\nA -> B\nB -> A\nA B -> C\n", true},
+      // A long cycle, closed only through every schema in turn.
+      {"(A, B)\n(B, C)\n(C, D)\n(D, E)\n\nA -> B\nB -> C\nC -> D\nD -> E\nE -> A\n", true},
+      {"(A, B)\n(B, C)\n(C, D)\n\nA -> B\nB -> C\nC -> D\nD -> E\nE -> A\n", false},
   };
   for (const auto& c : cases) {
     const Problem problem = read_problem(c.problem);

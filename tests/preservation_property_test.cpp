@@ -13,7 +13,7 @@ namespace depkeep {
 namespace {
 
 // Names that differ only in case or apostrophes are different names.
-const reference::Names kPool = {"A", "a", "B", "'A'", "C", "D", "b", "E"};
+const reference::Names kSmallPool = {"A", "a", "B", "'A'", "C", "D", "b", "'x y'"};
 
 reference::Names names_of(const AttributeSet& set) {
   reference::Names names;
@@ -21,33 +21,79 @@ reference::Names names_of(const AttributeSet& set) {
   return names;
 }
 
-TEST(PreservationPropertyTest, SmallProblemsAgreeWithDefinitionAndLiteralAlgorithm) {
-  std::mt19937 random(20261215);
-  int preservedCount = 0;
-  for (int round = 0; round < 3000; ++round) {
-    const reference::Problem expected = reference::random_problem(random, kPool, 4, 5, 3);
-    const std::string text = reference::to_text(expected);
-    const Problem problem = read_problem(text);
-    const bool byDefinition = reference::preserved_by_definition(expected);
-    ASSERT_EQ(reference::keeps_all(expected), byDefinition) << text;
-    ASSERT_EQ(problem.decomposition->keeps(*problem.dependencies), byDefinition) << text;
-    preservedCount += byDefinition;
-    for (int i = 0; i < problem.dependencies->count(); ++i)
-      ASSERT_EQ(problem.decomposition->keeps(*problem.dependencies, i),
-                reference::keeps(expected, static_cast<std::size_t>(i)))
-          << text << "dependency " << i;
+reference::Names numbered_pool(int size) {
+  reference::Names pool;
+  for (int i = 0; i < size; ++i) pool.push_back("n" + std::to_string(i));
+  return pool;
+}
+
+// Checks keeps, on the whole list and on each dependency, against the
+// literal algorithm, and against the definition when `byDefinition`.
+// Returns the verdict.
+bool check(const reference::Problem& expected, bool byDefinition) {
+  const std::string text = reference::to_text(expected);
+  const Problem problem = read_problem(text);
+  const bool literal = reference::keeps_all(expected);
+  if (byDefinition) {
+    EXPECT_EQ(reference::preserved_by_definition(expected), literal) << text;
   }
-  // Both verdicts must be well represented for the comparison to mean much.
-  EXPECT_GT(preservedCount, 300);
-  EXPECT_LT(preservedCount, 2700);
+  EXPECT_EQ(problem.decomposition->keeps(*problem.dependencies), literal) << text;
+  for (int i = 0; i < problem.dependencies->count(); ++i)
+    EXPECT_EQ(problem.decomposition->keeps(*problem.dependencies, i),
+              reference::keeps(expected, static_cast<std::size_t>(i)))
+        << text << "dependency " << i;
+  return literal;
+}
+
+TEST(PreservationPropertyTest, SmallProblemsAgreeWithDefinitionAndLiteralAlgorithm) {
+  const struct {
+    reference::Shape shape;
+    int rounds;
+  } runs[] = {
+      {{4, 5, 5, 3, 3}, 3000},  // all sorts of sides
+      {{5, 4, 8, 1, 2}, 2000},  // single-name left sides: implication cycles
+      {{3, 8, 4, 2, 4}, 1000},  // wide schemas
+      {{4, 4, 10, 2, 2}, 1000},  // many dependencies
+  };
+  std::mt19937 random(20261215);
+  for (const auto& run : runs) {
+    int preserved = 0;
+    for (int round = 0; round < run.rounds && !HasFailure(); ++round)
+      preserved += check(reference::random_problem(random, kSmallPool, run.shape), true);
+    // Both verdicts must be well represented for the comparison to mean much.
+    EXPECT_GT(preserved, run.rounds / 10);
+    EXPECT_LT(preserved, run.rounds * 9 / 10);
+  }
+}
+
+TEST(PreservationPropertyTest, MediumProblemsAgreeWithLiteralAlgorithm) {
+  const struct {
+    int names;
+    reference::Shape shape;
+    int rounds;
+  } runs[] = {
+      {30, {12, 10, 40, 2, 2}, 150},
+      {40, {20, 4, 60, 1, 1}, 150},  // long implication chains and cycles
+      {20, {8, 12, 30, 3, 3}, 150},
+  };
+  std::mt19937 random(42);
+  for (const auto& run : runs) {
+    const reference::Names pool = numbered_pool(run.names);
+    int preserved = 0;
+    for (int round = 0; round < run.rounds && !HasFailure(); ++round)
+      preserved += check(reference::random_problem(random, pool, run.shape), false);
+    EXPECT_GT(preserved, 0);
+    EXPECT_LT(preserved, run.rounds);
+  }
 }
 
 TEST(PreservationPropertyTest, ClosureOrderAgreesWithFullPasses) {
   std::mt19937 random(7);
-  for (int round = 0; round < 3000; ++round) {
-    const reference::Problem expected = reference::random_problem(random, kPool, 0, 8, 3);
+  for (int round = 0; round < 3000 && !HasFailure(); ++round) {
+    const reference::Problem expected =
+        reference::random_problem(random, kSmallPool, {0, 0, 8, 3, 3});
     const Problem problem = read_problem(reference::to_text(expected));
-    const reference::Problem start = reference::random_problem(random, kPool, 1, 0, 4);
+    const reference::Problem start = reference::random_problem(random, kSmallPool, {1, 4, 0, 0, 0});
     AttributeSet set(problem.dependencies->table());
     const reference::Names seed = start.schemas.empty() ? reference::Names{} : start.schemas[0];
     for (const auto& name : seed) set.add(name);

@@ -111,8 +111,7 @@ bool preserved_by_definition(const Problem& problem) {
   });
 }
 
-Problem random_problem(std::mt19937& random, const Names& pool, int maxSchemas, int maxFds,
-                       int maxSide) {
+Problem random_problem(std::mt19937& random, const Names& pool, const Shape& shape) {
   auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n)(random); };
   auto names = [&](int most) {
     Names result(static_cast<std::size_t>(below(most)));
@@ -121,12 +120,12 @@ Problem random_problem(std::mt19937& random, const Names& pool, int maxSchemas, 
     return result;
   };
   Problem problem;
-  problem.schemas.resize(static_cast<std::size_t>(below(maxSchemas)));
-  for (auto& s : problem.schemas) s = names(maxSide + 2);
-  problem.fds.resize(static_cast<std::size_t>(below(maxFds)));
+  problem.schemas.resize(static_cast<std::size_t>(below(shape.maxSchemas)));
+  for (auto& s : problem.schemas) s = names(shape.maxSchemaSize);
+  problem.fds.resize(static_cast<std::size_t>(below(shape.maxFds)));
   for (auto& fd : problem.fds) {
-    fd.left = names(maxSide);
-    fd.right = names(maxSide);
+    fd.left = names(shape.maxLeft);
+    fd.right = names(shape.maxRight);
   }
   return problem;
 }

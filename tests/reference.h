@@ -37,10 +37,18 @@ bool keeps_all(const Problem& problem);
 // Brute force; for problems with at most about 12 distinct names.
 bool preserved_by_definition(const Problem& problem);
 
-// A small random problem over `pool`: duplicates, empty sides, empty
-// schemas and names in no schema all occur.
-Problem random_problem(std::mt19937& random, const Names& pool, int maxSchemas, int maxFds,
-                       int maxSide);
+// How large random problems get: each count is drawn from 0 to its maximum.
+struct Shape {
+  int maxSchemas;
+  int maxSchemaSize;
+  int maxFds;
+  int maxLeft;
+  int maxRight;
+};
+
+// A random problem over `pool`: duplicates, empty sides, empty schemas and
+// names in no schema all occur.
+Problem random_problem(std::mt19937& random, const Names& pool, const Shape& shape);
 
 // The problem as a problem file's text.
 std::string to_text(const Problem& problem);

@@ -1,0 +1,404 @@
+#include "PreservationEngine.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "AdbException.h"
+#include "Decomposition.h"
+#include "Dependencies.h"
+
+namespace depkeep {
+
+// Lists of ids stored one after another: list i is items[begin[i]] up to
+// items[begin[i + 1]].
+struct PreservationEngine::Csr {
+  struct Range {
+    const Id* first;
+    const Id* last;
+    const Id* begin() const { return first; }
+    const Id* end() const { return last; }
+    std::size_t size() const { return static_cast<std::size_t>(last - first); }
+    bool empty() const { return first == last; }
+  };
+
+  std::vector<Id> begin{0};
+  std::vector<Id> items;
+
+  std::size_t size() const { return begin.size() - 1; }
+  Range operator[](std::size_t i) const {
+    return {items.data() + begin[i], items.data() + begin[i + 1]};
+  }
+  void push(Id item) { items.push_back(item); }
+  void close() {
+    if (items.size() >= std::numeric_limits<Id>::max())
+      throw AdbException("PreservationEngine: problem too large");
+    begin.push_back(static_cast<Id>(items.size()));
+  }
+
+  // The lists by item: list x holds, in ascending order, every i whose list
+  // holds x.
+  Csr transpose(std::size_t itemCount) const {
+    Csr result;
+    result.begin.assign(itemCount + 1, 0);
+    for (Id x : items) ++result.begin[x + 1];
+    for (std::size_t x = 0; x < itemCount; ++x) result.begin[x + 1] += result.begin[x];
+    result.items.resize(items.size());
+    std::vector<Id> fill(result.begin.begin(), result.begin.end() - 1);
+    for (std::size_t i = 0; i < size(); ++i)
+      for (Id x : (*this)[i]) result.items[fill[x]++] = static_cast<Id>(i);
+    return result;
+  }
+};
+
+namespace {
+
+constexpr std::uint32_t kUnvisited = std::numeric_limits<std::uint32_t>::max();
+
+// Advances a stamp; on wrap-around clears the arrays it marks.
+template <typename... Stamps>
+std::uint32_t next_epoch(std::uint32_t& epoch, Stamps&... stamps) {
+  if (++epoch == 0) {
+    (std::fill(stamps.begin(), stamps.end(), 0), ...);
+    epoch = 1;
+  }
+  return epoch;
+}
+
+}  // namespace
+
+PreservationEngine::PreservationEngine(const Decomposition& decomposition,
+                                       const Dependencies& dependencies)
+    : left_(std::make_unique<Csr>()),
+      right_(std::make_unique<Csr>()),
+      schemas_(std::make_unique<Csr>()),
+      schemasOf_(std::make_unique<Csr>()) {
+  buildNames(decomposition, dependencies);
+  buildSchemaIndex();
+}
+
+PreservationEngine::~PreservationEngine() = default;
+
+void PreservationEngine::buildNames(const Decomposition& decomposition,
+                                    const Dependencies& dependencies) {
+  // Engine ids are the decomposition's ids, then the names that only the
+  // dependencies know.
+  const NameTable& schemaNames = *decomposition.table();
+  const NameTable& dependencyNames = *dependencies.table();
+  nameCount_ = schemaNames.size();
+  std::vector<Id> fromDependencies;
+  const bool shared = &schemaNames == &dependencyNames;
+  if (!shared) {
+    fromDependencies.resize(dependencyNames.size());
+    for (Id id = 0; id < dependencyNames.size(); ++id) {
+      const Id found = schemaNames.find(dependencyNames.name(id));
+      fromDependencies[id] = found != NameTable::kNoName ? found : static_cast<Id>(nameCount_++);
+    }
+  }
+  for (int j = 0; j < decomposition.count(); ++j) {
+    for (Id id : decomposition.get(j).ids()) schemas_->push(id);
+    schemas_->close();
+  }
+  auto copy = [&](const AttributeSet& set, Csr& into) {
+    for (Id id : set.ids()) into.push(shared ? id : fromDependencies[id]);
+    into.close();
+  };
+  for (int i = 0; i < dependencies.count(); ++i) {
+    copy(dependencies.get(i).left(), *left_);
+    copy(dependencies.get(i).right(), *right_);
+  }
+}
+
+void PreservationEngine::buildSchemaIndex() {
+  *schemasOf_ = schemas_->transpose(nameCount_);
+  proven_.assign(left_->size(), 0);
+  markAt_.assign(nameCount_, 0);
+  inZAt_.assign(nameCount_, 0);
+  neededAt_.assign(nameCount_, 0);
+}
+
+bool PreservationEngine::insideOneSchema(Id dependency) {
+  // The names the schema must hold: the left side and what the right side adds.
+  const std::uint32_t epoch = next_epoch(markEpoch_, markAt_);
+  std::vector<Id>& together = together_;
+  together.clear();
+  for (Id a : (*left_)[dependency]) {
+    markAt_[a] = epoch;
+    together.push_back(a);
+  }
+  bool addsSomething = false;
+  for (Id a : (*right_)[dependency]) {
+    if (markAt_[a] == epoch) continue;
+    addsSomething = true;
+    together.push_back(a);
+  }
+  if (!addsSomething) return true;
+  const Id rarest = *std::min_element(together.begin(), together.end(), [&](Id a, Id b) {
+    return (*schemasOf_)[a].size() < (*schemasOf_)[b].size();
+  });
+  for (Id schema : (*schemasOf_)[rarest]) {
+    const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
+      const auto holders = (*schemasOf_)[a];
+      return std::binary_search(holders.begin(), holders.end(), schema);
+    });
+    if (holdsAll) return true;
+  }
+  return false;
+}
+
+void PreservationEngine::findImplicationCycles() {
+  // Names joined by single-name left sides (a -> b for A -> ..b..) imply
+  // each other when they lie on a cycle, so they have one closure. Tarjan's
+  // algorithm, without recursion: a cycle may run through every name.
+  Csr edges;
+  for (Id a = 0; a < nameCount_; ++a) {
+    for (Id d : (*singleLeft_)[a])
+      for (Id b : (*right_)[d]) edges.push(b);
+    edges.close();
+  }
+  node_.assign(nameCount_, 0);
+  nodeCount_ = 0;
+  std::vector<Id> order(nameCount_, kUnvisited), low(nameCount_);
+  std::vector<char> onStack(nameCount_, 0);
+  std::vector<Id> stack;
+  std::vector<std::pair<Id, Id>> calls;  // a name and its next edge
+  Id counter = 0;
+  auto enter = [&](Id v) {
+    order[v] = low[v] = counter++;
+    stack.push_back(v);
+    onStack[v] = 1;
+    calls.emplace_back(v, edges.begin[v]);
+  };
+  for (Id root = 0; root < nameCount_; ++root) {
+    if (order[root] != kUnvisited) continue;
+    enter(root);
+    while (!calls.empty()) {
+      const Id v = calls.back().first;
+      if (calls.back().second < edges.begin[v + 1]) {
+        const Id w = edges.items[calls.back().second++];
+        if (order[w] == kUnvisited) {
+          enter(w);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      calls.pop_back();
+      if (low[v] == order[v]) {
+        // Nodes are numbered as they complete: what a node implies has a
+        // smaller number.
+        Id member;
+        do {
+          member = stack.back();
+          stack.pop_back();
+          onStack[member] = 0;
+          node_[member] = static_cast<Id>(nodeCount_);
+        } while (member != v);
+        ++nodeCount_;
+      }
+      if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+    }
+  }
+}
+
+void PreservationEngine::buildClosureIndex() {
+  if (closureIndexBuilt_) return;
+  closureIndexBuilt_ = true;
+  const std::size_t dependencyCount = left_->size();
+  singleLeft_ = std::make_unique<Csr>();
+  {
+    Csr onlyLeftName;  // by dependency: its left name when it has just one
+    for (Id d = 0; d < dependencyCount; ++d) {
+      if ((*left_)[d].size() == 1) onlyLeftName.push(*(*left_)[d].begin());
+      onlyLeftName.close();
+      if ((*left_)[d].empty()) emptyLeft_.push_back(d);
+    }
+    *singleLeft_ = onlyLeftName.transpose(nameCount_);
+  }
+  findImplicationCycles();
+
+  leftNodes_ = std::make_unique<Csr>();
+  rightNodes_ = std::make_unique<Csr>();
+  reachedAt_.assign(nodeCount_, 0);
+  auto distinctNodes = [&](Csr::Range names, Csr& into) {
+    const std::uint32_t epoch = next_epoch(closureEpoch_, reachedAt_);
+    for (Id a : names) {
+      if (reachedAt_[node_[a]] == epoch) continue;
+      reachedAt_[node_[a]] = epoch;
+      into.push(node_[a]);
+    }
+    into.close();
+  };
+  for (Id d = 0; d < dependencyCount; ++d) {
+    distinctNodes((*left_)[d], *leftNodes_);
+    distinctNodes((*right_)[d], *rightNodes_);
+  }
+  watchers_ = std::make_unique<Csr>(leftNodes_->transpose(nodeCount_));
+
+  targetAt_.assign(nodeCount_, 0);
+  missingAt_.assign(dependencyCount, 0);
+  missing_.assign(dependencyCount, 0);
+  queuedAt_.assign(schemas_->size(), 0);
+  fullAt_.assign(schemas_->size(), 0);
+
+  // Every schema R adds ({}+ & R) to Z whatever Z holds.
+  if (!emptyLeft_.empty()) {
+    closeOverNodes({}, {}, true);
+    for (Id a = 0; a < nameCount_; ++a)
+      if (reachedAt_[node_[a]] == closureEpoch_ && !(*schemasOf_)[a].empty())
+        impliedByNothing_.push_back(a);
+  }
+}
+
+void PreservationEngine::closeOverNodes(const std::vector<Id>& seeds,
+                                        const std::vector<Id>& targets, bool exhaustive) {
+  const std::uint32_t epoch = next_epoch(closureEpoch_, reachedAt_, targetAt_, missingAt_);
+  reached_.clear();
+  targetsLeft_ = 0;
+  for (Id t : targets) {
+    if (targetAt_[t] == epoch) continue;
+    targetAt_[t] = epoch;
+    ++targetsLeft_;
+  }
+  auto reach = [&](Id v) {
+    if (reachedAt_[v] == epoch) return;
+    reachedAt_[v] = epoch;
+    reached_.push_back(v);
+    if (targetAt_[v] == epoch) --targetsLeft_;
+  };
+  auto done = [&] { return !exhaustive && targetsLeft_ == 0; };
+  for (Id s : seeds) reach(s);
+  if (done()) return;
+  for (Id d : emptyLeft_)
+    for (Id w : (*rightNodes_)[d]) reach(w);
+  for (std::size_t next = 0; next < reached_.size() && !done(); ++next) {
+    for (Id d : (*watchers_)[reached_[next]]) {
+      if (missingAt_[d] != epoch) {
+        missingAt_[d] = epoch;
+        missing_[d] = static_cast<Id>((*leftNodes_)[d].size());
+      }
+      if (--missing_[d] != 0) continue;
+      for (Id w : (*rightNodes_)[d]) reach(w);
+      if (done()) return;
+    }
+  }
+}
+
+bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>& targets) {
+  const std::uint32_t epoch = next_epoch(growEpoch_, inZAt_, neededAt_, queuedAt_, fullAt_);
+  std::size_t remaining = 0;
+  for (Id t : targets) {
+    if (neededAt_[t] == epoch) continue;
+    neededAt_[t] = epoch;
+    ++remaining;
+  }
+  std::vector<Id> z;  // in the order the names joined
+  auto addToZ = [&](Id a) {
+    if (inZAt_[a] == epoch) return;
+    inZAt_[a] = epoch;
+    z.push_back(a);
+    if (neededAt_[a] == epoch) --remaining;
+  };
+  for (Id a : left) addToZ(a);
+  for (Id a : impliedByNothing_) addToZ(a);
+
+  std::vector<Id> queue, seeds, targetNodes, lacking;
+  std::size_t queueHead = 0, expanded = 0;
+  while (remaining > 0) {
+    if (expanded < z.size()) {
+      // A new name of Z: its schemas are due for a visit, and dependencies
+      // already proven preserved apply to Z as they stand.
+      const Id a = z[expanded++];
+      for (Id s : (*schemasOf_)[a]) {
+        if (queuedAt_[s] == epoch || fullAt_[s] == epoch) continue;
+        queuedAt_[s] = epoch;
+        queue.push_back(s);
+      }
+      for (Id d : (*singleLeft_)[a])
+        if (proven_[d])
+          for (Id b : (*right_)[d]) addToZ(b);
+      continue;
+    }
+    if (queueHead == queue.size()) break;
+    const Id s = queue[queueHead++];
+    queuedAt_[s] = 0;
+    // Z gains (Z & R)+ & R; only the names R still lacks matter, so the
+    // closure stops once it has reached them all.
+    seeds.clear();
+    targetNodes.clear();
+    lacking.clear();
+    for (Id a : (*schemas_)[s]) {
+      if (inZAt_[a] == epoch) {
+        seeds.push_back(node_[a]);
+      } else {
+        lacking.push_back(a);
+        targetNodes.push_back(node_[a]);
+      }
+    }
+    if (lacking.empty()) {
+      fullAt_[s] = epoch;
+      continue;
+    }
+    closeOverNodes(seeds, targetNodes, false);
+    for (Id a : lacking)
+      if (reachedAt_[node_[a]] == closureEpoch_) addToZ(a);
+  }
+  return remaining == 0;
+}
+
+bool PreservationEngine::decideGroup(const std::vector<Id>& members) {
+  std::vector<Id> left((*left_)[members.front()].begin(), (*left_)[members.front()].end());
+  std::vector<Id> targets;
+  for (Id d : members) targets.insert(targets.end(), (*right_)[d].begin(), (*right_)[d].end());
+  if (!grow(left, targets)) return false;
+  for (Id d : members) proven_[d] = 1;
+  return true;
+}
+
+bool PreservationEngine::preservesAll() {
+  std::vector<Id> hard;
+  for (Id d = 0; d < left_->size(); ++d) {
+    if (insideOneSchema(d)) {
+      proven_[d] = 1;
+    } else {
+      hard.push_back(d);
+    }
+  }
+  if (hard.empty()) return true;
+  buildClosureIndex();
+
+  // One group for each left side, so its members grow one Z.
+  std::vector<std::vector<Id>> sortedLeft(left_->size());
+  for (Id d : hard) {
+    sortedLeft[d].assign((*left_)[d].begin(), (*left_)[d].end());
+    std::sort(sortedLeft[d].begin(), sortedLeft[d].end());
+  }
+  std::stable_sort(hard.begin(), hard.end(),
+                   [&](Id a, Id b) { return sortedLeft[a] < sortedLeft[b]; });
+  std::vector<std::vector<Id>> groups;
+  for (std::size_t i = 0; i < hard.size(); ++i) {
+    if (i == 0 || sortedLeft[hard[i]] != sortedLeft[hard[i - 1]]) groups.emplace_back();
+    groups.back().push_back(hard[i]);
+  }
+  // Groups whose left side lies downstream among the implications go first,
+  // so what they prove shortens the walks of the groups upstream.
+  auto downstreamRank = [&](const std::vector<Id>& group) {
+    Id rank = 0;
+    for (Id a : (*left_)[group.front()]) rank = std::max(rank, node_[a]);
+    return rank;
+  };
+  std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
+    return downstreamRank(a) < downstreamRank(b);
+  });
+  for (const auto& group : groups)
+    if (!decideGroup(group)) return false;
+  return true;
+}
+
+bool PreservationEngine::preserves(int index) {
+  const Id d = static_cast<Id>(index);
+  if (insideOneSchema(d)) return true;
+  buildClosureIndex();
+  return decideGroup({d});
+}
+
+}  // namespace depkeep

@@ -1,0 +1,85 @@
+#ifndef DEPKEEP_PRESERVATION_ENGINE_H_
+#define DEPKEEP_PRESERVATION_ENGINE_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "NameTable.h"
+
+namespace depkeep {
+
+class Decomposition;
+class Dependencies;
+
+// Decides whether a decomposition preserves dependencies, fast on large
+// problems. A dependency X -> Y is preserved when Y lies in Z, the smallest
+// set holding X with Z + ((Z & R)+ & R) = Z for every schema R (+ being the
+// closure under all the dependencies).
+//
+// How: names are integers; a dependency inside one schema is preserved at
+// once; names that imply one another (cycles of single-name left sides)
+// share one node, so one closure serves them all; each closure runs with a
+// counter a dependency, over nodes, and stops as soon as the names the
+// schema still lacks are reached; a schema is visited again only when Z
+// gained a name of it; dependencies with the same left side grow one Z; and
+// dependencies already proven preserved extend Z directly.
+//
+// Both inputs must outlive the engine and stay unchanged.
+class PreservationEngine {
+ public:
+  PreservationEngine(const Decomposition& decomposition, const Dependencies& dependencies);
+  ~PreservationEngine();
+
+  // True when every dependency is preserved; stops at the first that is not.
+  bool preservesAll();
+  // True when the dependency at `index` is preserved; `index` must be valid.
+  bool preserves(int index);
+
+ private:
+  using Id = std::uint32_t;
+  struct Csr;  // lists of ids, one after another
+
+  void buildNames(const Decomposition& decomposition, const Dependencies& dependencies);
+  void buildSchemaIndex();
+  bool insideOneSchema(Id dependency);
+  void buildClosureIndex();
+  void findImplicationCycles();
+  void closeOverNodes(const std::vector<Id>& seeds, const std::vector<Id>& targets,
+                      bool exhaustive);
+  // Grows Z from `left` until it holds every name of `targets`; true if it does.
+  bool grow(const std::vector<Id>& left, const std::vector<Id>& targets);
+  bool decideGroup(const std::vector<Id>& members);
+
+  std::unique_ptr<Csr> left_, right_;  // by dependency
+  std::unique_ptr<Csr> schemas_;       // names by schema
+  std::unique_ptr<Csr> schemasOf_;     // schemas by name, ascending
+  std::size_t nameCount_ = 0;
+  std::vector<char> proven_;  // by dependency
+
+  // Built only when some dependency is not inside one schema.
+  bool closureIndexBuilt_ = false;
+  std::vector<Id> node_;  // by name: its class of names that imply each other
+  std::size_t nodeCount_ = 0;
+  std::unique_ptr<Csr> leftNodes_, rightNodes_;  // by dependency, distinct
+  std::unique_ptr<Csr> watchers_;                // dependencies by left node
+  std::unique_ptr<Csr> singleLeft_;              // dependencies by their only left name
+  std::vector<Id> emptyLeft_;                    // dependencies with no left name
+  std::vector<Id> impliedByNothing_;             // names of schemas in the closure of {}
+
+  // Scratch state, reset by bumping an epoch instead of clearing.
+  std::uint32_t markEpoch_ = 0, closureEpoch_ = 0, growEpoch_ = 0;
+  std::vector<std::uint32_t> markAt_;  // by name
+  std::vector<Id> together_;
+  std::vector<std::uint32_t> reachedAt_, targetAt_;  // by node
+  std::vector<std::uint32_t> missingAt_;             // by dependency
+  std::vector<Id> missing_;                          // by dependency
+  std::vector<Id> reached_;                          // nodes, in order
+  std::size_t targetsLeft_ = 0;
+  std::vector<std::uint32_t> inZAt_, neededAt_;   // by name
+  std::vector<std::uint32_t> queuedAt_, fullAt_;  // by schema
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_PRESERVATION_ENGINE_H_
