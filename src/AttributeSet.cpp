@@ -12,12 +12,13 @@ constexpr std::size_t kLinearLimit = 16;
 }  // namespace
 
 // Open-addressing hash set of ids, for large sets only: four bytes a slot,
-// at most half full.
+// at most three quarters full.
 class IdIndex {
  public:
-  explicit IdIndex(const std::vector<NameId>& ids) {
-    std::size_t size = 64;
-    while (size < 2 * ids.size() + 2) size *= 2;
+  // Indexes `ids`, with room for `expected` ids in all.
+  IdIndex(const std::vector<NameId>& ids, std::size_t expected) {
+    std::size_t size = 32;
+    while (3 * size < 4 * std::max(expected, ids.size()) + 4) size *= 2;
     slots_.assign(size, NameTable::kNoName);
     for (NameId id : ids) insert(id);
   }
@@ -30,7 +31,7 @@ class IdIndex {
   }
 
   void insert(NameId id) {
-    if (2 * (used_ + 1) > slots_.size()) grow();
+    if (4 * (used_ + 1) > 3 * slots_.size()) grow();
     std::size_t i = home(id);
     while (slots_[i] != NameTable::kNoName) {
       if (slots_[i] == id) return;
@@ -57,6 +58,11 @@ class IdIndex {
   std::size_t used_ = 0;
 };
 
+struct AttributeSet::Large {
+  std::vector<NameId> ids;
+  std::unique_ptr<IdIndex> index;  // only past kLinearLimit names
+};
+
 AttributeSet::AttributeSet() = default;
 AttributeSet::AttributeSet(std::shared_ptr<NameTable> names) : names_(std::move(names)) {}
 AttributeSet::~AttributeSet() = default;
@@ -68,60 +74,95 @@ NameTable& AttributeSet::ensureTable() {
   return *names_;
 }
 
+IdSpan AttributeSet::ids() const {
+  if (large_) return {large_->ids.data(), large_->ids.data() + large_->ids.size()};
+  return {inline_, inline_ + size_};
+}
+
 bool AttributeSet::sameTable(const AttributeSet& other) const {
-  return names_ == other.names_ || other.ids_.empty();
+  return names_ == other.names_ || other.size_ == 0;
 }
 
 bool AttributeSet::containsId(NameId id) const {
-  if (index_) return index_->contains(id);
-  return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
+  if (large_ && large_->index) return large_->index->contains(id);
+  const IdSpan all = ids();
+  return std::find(all.begin(), all.end(), id) != all.end();
 }
 
 void AttributeSet::addId(NameId id) {
   if (containsId(id)) return;
-  ids_.push_back(id);
-  if (index_) {
-    index_->insert(id);
-  } else if (ids_.size() > kLinearLimit) {
-    index_ = std::make_unique<IdIndex>(ids_);
+  if (!large_ && size_ < kInline) {
+    inline_[size_++] = id;
+    return;
+  }
+  if (!large_) {
+    large_ = std::make_unique<Large>();
+    large_->ids.assign(inline_, inline_ + size_);
+  }
+  large_->ids.push_back(id);
+  ++size_;
+  if (large_->index) {
+    large_->index->insert(id);
+  } else if (size_ > kLinearLimit) {
+    large_->index = std::make_unique<IdIndex>(large_->ids, large_->ids.capacity());
   }
 }
 
-AttributeSet& AttributeSet::add(std::string name) {
+AttributeSet& AttributeSet::add(std::string_view name) {
   addId(ensureTable().intern(name));
   return *this;
 }
 
+void AttributeSet::addIds(const NameId* ids, std::size_t count) {
+  if (size_ + count > kInline) {
+    if (!large_) {
+      large_ = std::make_unique<Large>();
+      large_->ids.assign(inline_, inline_ + size_);
+    }
+    large_->ids.reserve(size_ + count);
+  }
+  for (std::size_t i = 0; i < count; ++i) addId(ids[i]);
+}
+
+AttributeSet& AttributeSet::addAll(const std::vector<std::string_view>& names) {
+  NameTable& table = ensureTable();
+  std::vector<NameId> ids(names.size());
+  table.internAll(names.data(), names.size(), ids.data());
+  addIds(ids.data(), ids.size());
+  return *this;
+}
+
 AttributeSet& AttributeSet::add(const AttributeSet& other) {
-  if (other.ids_.empty()) return *this;
+  if (other.size_ == 0) return *this;
   if (!names_) names_ = other.names_;
   if (names_ == other.names_) {
-    for (NameId id : other.ids_) addId(id);
+    for (NameId id : other.ids()) addId(id);
   } else {
-    for (NameId id : other.ids_) addId(names_->intern(other.names_->name(id)));
+    // The tables differ, so interning here cannot move the name being read.
+    for (NameId id : other.ids()) addId(names_->intern(other.names_->name(id)));
   }
   return *this;
 }
 
-bool AttributeSet::contains(std::string name) const {
+bool AttributeSet::contains(std::string_view name) const {
   if (!names_) return false;
   const NameId id = names_->find(name);
   return id != NameTable::kNoName && containsId(id);
 }
 
 bool AttributeSet::contains(const AttributeSet& other) const {
+  const IdSpan wanted = other.ids();
   if (sameTable(other)) {
-    return std::all_of(other.ids_.begin(), other.ids_.end(),
-                       [this](NameId id) { return containsId(id); });
+    return std::all_of(wanted.begin(), wanted.end(), [this](NameId id) { return containsId(id); });
   }
-  return std::all_of(other.ids_.begin(), other.ids_.end(),
+  return std::all_of(wanted.begin(), wanted.end(),
                      [&](NameId id) { return contains(other.names_->name(id)); });
 }
 
 std::unique_ptr<AttributeSet> AttributeSet::intersect(const AttributeSet& other) const {
   auto result = std::make_unique<AttributeSet>(names_);
   const bool same = names_ == other.names_;
-  for (NameId id : ids_) {
+  for (NameId id : ids()) {
     if (same ? other.containsId(id) : other.contains(names_->name(id))) result->addId(id);
   }
   return result;
@@ -130,17 +171,19 @@ std::unique_ptr<AttributeSet> AttributeSet::intersect(const AttributeSet& other)
 std::string AttributeSet::get(int index) const {
   if (static_cast<unsigned>(index) >= static_cast<unsigned>(count()))
     throw AdbException("AttributeSet::get() - Tulindexeles");
-  return names_->name(ids_[static_cast<std::size_t>(index)]);
+  return std::string(names_->name(ids().begin()[index]));
 }
 
-int AttributeSet::count() const { return static_cast<int>(ids_.size()); }
+int AttributeSet::count() const { return static_cast<int>(size_); }
 
 std::string AttributeSet::toString() const {
-  if (ids_.empty()) return "||";
+  if (size_ == 0) return "||";
   std::string text;
-  for (std::size_t i = 0; i < ids_.size(); ++i) {
-    if (i > 0) text += ',';
-    text += names_->name(ids_[i]);
+  bool first = true;
+  for (NameId id : ids()) {
+    if (!first) text += ',';
+    first = false;
+    text += names_->name(id);
   }
   return text;
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "NameTable.h"
@@ -10,6 +11,16 @@
 namespace depkeep {
 
 class IdIndex;
+
+// A read-only view of a set's ids, in order.
+struct IdSpan {
+  const NameId* first;
+  const NameId* last;
+  const NameId* begin() const { return first; }
+  const NameId* end() const { return last; }
+  std::size_t size() const { return static_cast<std::size_t>(last - first); }
+  bool empty() const { return first == last; }
+};
 
 // An ordered set of attribute names: insertion order, no name twice, names
 // compared byte for byte (case and apostrophes matter). No operation sorts.
@@ -32,11 +43,15 @@ class AttributeSet {
   AttributeSet& operator=(const AttributeSet&) = delete;
 
   // Appends `name` unless it is present; returns this set.
-  AttributeSet& add(std::string name);
+  AttributeSet& add(std::string_view name);
   // Adds each name of `other`, in `other`'s order; returns this set.
   AttributeSet& add(const AttributeSet& other);
 
-  bool contains(std::string name) const;
+  // Adds the names in order, as add() would one by one, but interns them
+  // as one batch: the fast way to fill a set from a line of text.
+  AttributeSet& addAll(const std::vector<std::string_view>& names);
+
+  bool contains(std::string_view name) const;
   // True when every name of `other` is here (so true for an empty `other`).
   bool contains(const AttributeSet& other) const;
 
@@ -56,18 +71,26 @@ class AttributeSet {
   // For the algorithms that work on ids: the table (null while a
   // default-constructed set is empty) and the ids in order.
   const std::shared_ptr<NameTable>& table() const { return names_; }
-  const std::vector<NameId>& ids() const { return ids_; }
+  IdSpan ids() const;
   bool containsId(NameId id) const;
   // Appends an id of this set's table unless present.
   void addId(NameId id);
+  // Appends ids[0..count) of this set's table, as addId() one by one.
+  void addIds(const NameId* ids, std::size_t count);
 
  private:
   NameTable& ensureTable();
   bool sameTable(const AttributeSet& other) const;
 
+  // Most sets are a dependency's side of one to three names: those live in
+  // the object itself, so a side costs one small allocation.
+  static constexpr std::size_t kInline = 3;
+  struct Large;
+
   std::shared_ptr<NameTable> names_;
-  std::vector<NameId> ids_;
-  std::unique_ptr<IdIndex> index_;  // only for sets past a few names
+  std::uint32_t size_ = 0;
+  NameId inline_[kInline] = {};
+  std::unique_ptr<Large> large_;  // the ids (and an index) past kInline names
 };
 
 }  // namespace depkeep

@@ -12,12 +12,13 @@ namespace depkeep {
 Decomposition::Decomposition(std::istream* in, std::shared_ptr<NameTable> names)
     : names_(names ? std::move(names) : std::make_shared<NameTable>()) {
   if (in == nullptr) throw AdbException("Decomposition constructor: null parameter passed");
+  NameReader reader;
   std::string line;
   while (read_line(*in, line)) {
     ++linesRead_;
     if (line.empty()) break;
     schemas_.push_back(std::make_unique<AttributeSet>(names_));
-    add_tokens(*schemas_.back(), line);
+    reader.addNames(line, *schemas_.back());
   }
 }
 

@@ -8,38 +8,48 @@
 #include "AdbException.h"
 #include "LineReader.h"
 #include "ProblemFormat.h"
-#include "StringTokenizer.h"
 
 namespace depkeep {
 
 Dependency::Dependency(std::unique_ptr<AttributeSet> left, std::unique_ptr<AttributeSet> right)
     : left_(std::move(left)), right_(std::move(right)) {}
 
-namespace {
-
-bool has_token(const std::string& line) {
-  return StringTokenizer(line, kNameSeparators, kNameQuote).hasMoreTokens();
-}
-
-}  // namespace
-
 Dependencies::Dependencies(std::istream* in, std::shared_ptr<NameTable> names,
                            long long firstLineNumber)
     : names_(names ? std::move(names) : std::make_shared<NameTable>()) {
   if (in == nullptr) throw AdbException("Dependencies constructor: null parameter passed");
-  std::string line;
-  for (long long number = firstLineNumber; read_line(*in, line); ++number) {
-    const std::size_t arrow = line.find("->");
-    if (arrow == std::string::npos) {
-      // Such a line could only give a dependency with two empty sides.
-      if (!has_token(line)) continue;
-      throw AdbException("Hianyzo \"->\" a(z) " + std::to_string(number) + ". sorban: " + line);
+  // Lines are read in batches whose names are interned together.
+  constexpr std::size_t kBatch = 64;
+  std::vector<std::string> lines(kBatch);
+  std::vector<std::pair<std::size_t, std::size_t>> ends;  // of each left and right side
+  NameReader reader;
+  long long number = firstLineNumber;
+  for (bool more = true; more;) {
+    reader.clear();
+    ends.clear();
+    for (std::size_t n = 0; n < kBatch && (more = read_line(*in, lines[n])); ++number) {
+      const std::string_view text = lines[n];
+      const std::size_t arrow = text.find("->");
+      if (arrow == std::string_view::npos) {
+        // Such a line could only give a dependency with two empty sides.
+        if (!reader.hasName(text)) continue;
+        throw AdbException("Hianyzo \"->\" a(z) " + std::to_string(number) +
+                           ". sorban: " + lines[n]);
+      }
+      const std::size_t leftEnd = reader.queue(text.substr(0, arrow));
+      ends.emplace_back(leftEnd, reader.queue(text.substr(arrow + 2)));
+      ++n;
     }
-    auto left = std::make_unique<AttributeSet>(names_);
-    add_tokens(*left, line.substr(0, arrow));
-    auto right = std::make_unique<AttributeSet>(names_);
-    add_tokens(*right, line.substr(arrow + 2));
-    dependencies_.emplace_back(std::move(left), std::move(right));
+    reader.intern(*names_);
+    std::size_t from = 0;
+    for (const auto& [leftEnd, rightEnd] : ends) {
+      auto left = std::make_unique<AttributeSet>(names_);
+      reader.addInterned(from, leftEnd, *left);
+      auto right = std::make_unique<AttributeSet>(names_);
+      reader.addInterned(leftEnd, rightEnd, *right);
+      dependencies_.emplace_back(std::move(left), std::move(right));
+      from = rightEnd;
+    }
   }
 }
 

@@ -26,14 +26,39 @@ void safe_oclose(std::unique_ptr<std::ofstream> stream, const std::string& path)
   if (!written || stream->fail()) throw AdbException("Hiba a fajl irasa soran: " + path);
 }
 
+namespace {
+
+// How many bytes a seekable stream holds after its position; 0 when it
+// cannot tell (a pipe, say).
+std::size_t remaining_size(std::istream& in, const std::string& path) {
+  std::streambuf& buffer = *in.rdbuf();
+  const std::streampos here = buffer.pubseekoff(0, std::ios::cur, std::ios::in);
+  if (here < 0) return 0;
+  const std::streampos end = buffer.pubseekoff(0, std::ios::end, std::ios::in);
+  if (buffer.pubseekpos(here, std::ios::in) != here)
+    throw AdbException("Hiba a fajl olvasasa soran: " + path);
+  return end > here ? static_cast<std::size_t>(end - here) : 0;
+}
+
+}  // namespace
+
 std::string read_content(std::istream& in, const std::string& path) {
-  std::string content;
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    content.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (in.eof()) break;
+  // Reads straight into the string; once a first read has succeeded (so
+  // `in` is no folder), a seekable file's size saves regrowing it.
+  std::string content(1 << 16, '\0');
+  std::size_t used = 0;
+  bool sized = false;
+  for (;;) {
+    in.read(&content[used], static_cast<std::streamsize>(content.size() - used));
+    used += static_cast<std::size_t>(in.gcount());
+    if (!in) break;
+    const std::size_t rest = sized ? 0 : remaining_size(in, path);
+    sized = true;
+    // One byte more than the rest, so that the read after it meets the end.
+    content.resize(rest > 0 ? used + rest + 1 : content.size() * 2);
   }
   if (in.bad() || !in.eof()) throw AdbException("Hiba a fajl olvasasa soran: " + path);
+  content.resize(used);
   return content;
 }
 

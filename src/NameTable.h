@@ -2,10 +2,9 @@
 #define DEPKEEP_NAME_TABLE_H_
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace depkeep {
 
@@ -22,18 +21,45 @@ class NameTable {
   // The id of `name`, adding it when new.
   NameId intern(std::string_view name);
 
+  // Interns names[0..count) into ids[0..count), looking all of them up
+  // at once so that their cache misses overlap.
+  void internAll(const std::string_view* names, std::size_t count, NameId* ids);
+
   // The id of `name`, or kNoName when it was never interned.
   NameId find(std::string_view name) const;
 
-  // The name behind `id`; `id` must come from this table.
-  const std::string& name(NameId id) const { return names_[id]; }
+  // The name behind `id`, which must come from this table. The view is
+  // valid until the next intern().
+  std::string_view name(NameId id) const {
+    return std::string_view(text_).substr(start_[id], start_[id + 1] - start_[id]);
+  }
 
-  std::size_t size() const { return names_.size(); }
+  std::size_t size() const { return start_.size() - 1; }
 
  private:
-  // A deque never moves its elements, so the keys below may view them.
-  std::deque<std::string> names_;
-  std::unordered_map<std::string_view, NameId> ids_;
+  // One slot of the hash index. Most names are short, so a slot holds enough
+  // of its name (length and first bytes) to settle a lookup without reading
+  // the name itself: one cache miss a lookup instead of three.
+  struct Slot {
+    NameId idPlus1;        // 0: empty
+    unsigned char length;  // kLongName when longer than that
+    unsigned char tag;     // bits of the hash the position does not use
+    char prefix[10];       // the name's first bytes, zero-padded
+  };
+  static constexpr unsigned char kLongName = 255;
+
+  NameId intern(std::string_view name, std::uint64_t hash);
+  static Slot slotFor(std::string_view name, std::uint64_t hash, NameId id);
+  bool holds(const Slot& slot, std::string_view name, std::uint64_t hash) const;
+  // Where `name` is, or the empty slot where it belongs.
+  std::size_t slotOf(std::string_view name, std::uint64_t hash) const;
+  void grow();
+
+  // All names one after another; name i is text_[start_[i], start_[i + 1]).
+  std::string text_;
+  std::vector<std::size_t> start_{0};
+  // Open addressing with linear probing, at most half full.
+  std::vector<Slot> slots_ = std::vector<Slot>(64, Slot{});
 };
 
 }  // namespace depkeep

@@ -68,65 +68,84 @@ std::uint32_t next_epoch(std::uint32_t& epoch, Stamps&... stamps) {
 
 PreservationEngine::PreservationEngine(const Decomposition& decomposition,
                                        const Dependencies& dependencies)
-    : left_(std::make_unique<Csr>()),
-      right_(std::make_unique<Csr>()),
+    : decomposition_(decomposition),
+      dependencies_(dependencies),
+      dependencyCount_(static_cast<std::size_t>(dependencies.count())),
+      sharedNames_(decomposition.table() == dependencies.table()),
       schemas_(std::make_unique<Csr>()),
       schemasOf_(std::make_unique<Csr>()) {
-  buildNames(decomposition, dependencies);
+  buildNames();
   buildSchemaIndex();
 }
 
 PreservationEngine::~PreservationEngine() = default;
 
-void PreservationEngine::buildNames(const Decomposition& decomposition,
-                                    const Dependencies& dependencies) {
+void PreservationEngine::buildNames() {
   // Engine ids are the decomposition's ids, then the names that only the
   // dependencies know.
-  const NameTable& schemaNames = *decomposition.table();
-  const NameTable& dependencyNames = *dependencies.table();
+  const NameTable& schemaNames = *decomposition_.table();
+  const NameTable& dependencyNames = *dependencies_.table();
   nameCount_ = schemaNames.size();
-  std::vector<Id> fromDependencies;
-  const bool shared = &schemaNames == &dependencyNames;
-  if (!shared) {
-    fromDependencies.resize(dependencyNames.size());
+  if (!sharedNames_) {
+    fromDependencies_.resize(dependencyNames.size());
     for (Id id = 0; id < dependencyNames.size(); ++id) {
       const Id found = schemaNames.find(dependencyNames.name(id));
-      fromDependencies[id] = found != NameTable::kNoName ? found : static_cast<Id>(nameCount_++);
+      fromDependencies_[id] = found != NameTable::kNoName ? found : static_cast<Id>(nameCount_++);
     }
   }
-  for (int j = 0; j < decomposition.count(); ++j) {
-    for (Id id : decomposition.get(j).ids()) schemas_->push(id);
+  std::size_t total = 0;
+  for (int j = 0; j < decomposition_.count(); ++j) total += decomposition_.get(j).ids().size();
+  schemas_->items.reserve(total);
+  schemas_->begin.reserve(static_cast<std::size_t>(decomposition_.count()) + 1);
+  for (int j = 0; j < decomposition_.count(); ++j) {
+    for (Id id : decomposition_.get(j).ids()) schemas_->push(id);
     schemas_->close();
   }
-  auto copy = [&](const AttributeSet& set, Csr& into) {
-    for (Id id : set.ids()) into.push(shared ? id : fromDependencies[id]);
-    into.close();
-  };
-  for (int i = 0; i < dependencies.count(); ++i) {
-    copy(dependencies.get(i).left(), *left_);
-    copy(dependencies.get(i).right(), *right_);
-  }
+}
+
+PreservationEngine::Id PreservationEngine::engineId(NameId dependencyId) const {
+  return sharedNames_ ? dependencyId : fromDependencies_[dependencyId];
 }
 
 void PreservationEngine::buildSchemaIndex() {
   *schemasOf_ = schemas_->transpose(nameCount_);
-  proven_.assign(left_->size(), 0);
+  proven_.assign(dependencyCount_, 0);
   markAt_.assign(nameCount_, 0);
-  inZAt_.assign(nameCount_, 0);
-  neededAt_.assign(nameCount_, 0);
+}
+
+void PreservationEngine::prefetchFor(Id dependency, int step) const {
+  if (dependency >= dependencyCount_) return;
+  const Dependency& d = dependencies_.get(static_cast<int>(dependency));
+  for (const AttributeSet* side : {&d.left(), &d.right()}) {
+    if (step == 0) {
+      __builtin_prefetch(side);
+      continue;
+    }
+    for (NameId id : side->ids()) {
+      const Id a = engineId(id);
+      if (step == 1) {
+        __builtin_prefetch(&schemasOf_->begin[a]);
+      } else {
+        __builtin_prefetch(&schemasOf_->items[schemasOf_->begin[a]]);
+      }
+    }
+  }
 }
 
 bool PreservationEngine::insideOneSchema(Id dependency) {
   // The names the schema must hold: the left side and what the right side adds.
+  const Dependency& d = dependencies_.get(static_cast<int>(dependency));
   const std::uint32_t epoch = next_epoch(markEpoch_, markAt_);
   std::vector<Id>& together = together_;
   together.clear();
-  for (Id a : (*left_)[dependency]) {
+  for (NameId id : d.left().ids()) {
+    const Id a = engineId(id);
     markAt_[a] = epoch;
     together.push_back(a);
   }
   bool addsSomething = false;
-  for (Id a : (*right_)[dependency]) {
+  for (NameId id : d.right().ids()) {
+    const Id a = engineId(id);
     if (markAt_[a] == epoch) continue;
     addsSomething = true;
     together.push_back(a);
@@ -143,6 +162,20 @@ bool PreservationEngine::insideOneSchema(Id dependency) {
     if (holdsAll) return true;
   }
   return false;
+}
+
+void PreservationEngine::buildDependencyLists() {
+  left_ = std::make_unique<Csr>();
+  right_ = std::make_unique<Csr>();
+  left_->begin.reserve(dependencyCount_ + 1);
+  right_->begin.reserve(dependencyCount_ + 1);
+  for (Id d = 0; d < dependencyCount_; ++d) {
+    const Dependency& dependency = dependencies_.get(static_cast<int>(d));
+    for (NameId id : dependency.left().ids()) left_->push(engineId(id));
+    left_->close();
+    for (NameId id : dependency.right().ids()) right_->push(engineId(id));
+    right_->close();
+  }
 }
 
 void PreservationEngine::findImplicationCycles() {
@@ -203,7 +236,10 @@ void PreservationEngine::findImplicationCycles() {
 void PreservationEngine::buildClosureIndex() {
   if (closureIndexBuilt_) return;
   closureIndexBuilt_ = true;
-  const std::size_t dependencyCount = left_->size();
+  buildDependencyLists();
+  const std::size_t dependencyCount = dependencyCount_;
+  inZAt_.assign(nameCount_, 0);
+  neededAt_.assign(nameCount_, 0);
   singleLeft_ = std::make_unique<Csr>();
   {
     Csr onlyLeftName;  // by dependency: its left name when it has just one
@@ -356,7 +392,10 @@ bool PreservationEngine::decideGroup(const std::vector<Id>& members) {
 
 bool PreservationEngine::preservesAll() {
   std::vector<Id> hard;
-  for (Id d = 0; d < left_->size(); ++d) {
+  for (Id d = 0; d < dependencyCount_; ++d) {
+    prefetchFor(d + 24, 0);
+    prefetchFor(d + 16, 1);
+    prefetchFor(d + 8, 2);
     if (insideOneSchema(d)) {
       proven_[d] = 1;
     } else {
@@ -367,7 +406,7 @@ bool PreservationEngine::preservesAll() {
   buildClosureIndex();
 
   // One group for each left side, so its members grow one Z.
-  std::vector<std::vector<Id>> sortedLeft(left_->size());
+  std::vector<std::vector<Id>> sortedLeft(dependencyCount_);
   for (Id d : hard) {
     sortedLeft[d].assign((*left_)[d].begin(), (*left_)[d].end());
     std::sort(sortedLeft[d].begin(), sortedLeft[d].end());

@@ -40,9 +40,14 @@ class PreservationEngine {
   using Id = std::uint32_t;
   struct Csr;  // lists of ids, one after another
 
-  void buildNames(const Decomposition& decomposition, const Dependencies& dependencies);
+  void buildNames();
   void buildSchemaIndex();
+  Id engineId(NameId dependencyId) const;
+  // Prefetches what insideOneSchema(d) will read, in three steps a few
+  // dependencies ahead, so that the cache misses of many overlap.
+  void prefetchFor(Id dependency, int step) const;
   bool insideOneSchema(Id dependency);
+  void buildDependencyLists();
   void buildClosureIndex();
   void findImplicationCycles();
   void closeOverNodes(const std::vector<Id>& seeds, const std::vector<Id>& targets,
@@ -51,7 +56,12 @@ class PreservationEngine {
   bool grow(const std::vector<Id>& left, const std::vector<Id>& targets);
   bool decideGroup(const std::vector<Id>& members);
 
-  std::unique_ptr<Csr> left_, right_;  // by dependency
+  const Decomposition& decomposition_;
+  const Dependencies& dependencies_;
+  std::size_t dependencyCount_;
+  bool sharedNames_;                   // one table for schemas and dependencies
+  std::vector<Id> fromDependencies_;   // engine ids of the dependencies' names, if not
+  std::unique_ptr<Csr> left_, right_;  // by dependency; built only when needed
   std::unique_ptr<Csr> schemas_;       // names by schema
   std::unique_ptr<Csr> schemasOf_;     // schemas by name, ascending
   std::size_t nameCount_ = 0;

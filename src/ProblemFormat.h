@@ -1,9 +1,11 @@
 #ifndef DEPKEEP_PROBLEM_FORMAT_H_
 #define DEPKEEP_PROBLEM_FORMAT_H_
 
-#include <string>
+#include <string_view>
+#include <vector>
 
 #include "AttributeSet.h"
+#include "StringTokenizer.h"
 
 namespace depkeep {
 
@@ -13,8 +15,33 @@ namespace depkeep {
 inline constexpr const char* kNameSeparators = " ,()";
 inline constexpr char kNameQuote = '\'';
 
-// Adds every name of `text` to `set`, in order.
-void add_tokens(AttributeSet& set, std::string text);
+// Cuts names out of problem-file text, as a StringTokenizer with the rules
+// above would, but as views into the text, without copies. Names can be
+// queued from many lines and interned as one batch, which lets the cache
+// misses of the lookups overlap.
+class NameReader {
+ public:
+  NameReader();
+
+  // Adds every name of `text` to `set`, in order.
+  void addNames(std::string_view text, AttributeSet& set);
+  // True when `text` holds at least one name.
+  bool hasName(std::string_view text) const;
+
+  // Queues the names of `text`, which must stay alive until intern();
+  // returns how many names are queued in all.
+  std::size_t queue(std::string_view text);
+  // Interns the queued names in `table`.
+  void intern(NameTable& table);
+  // Adds queued names [from, to) to `set`, whose table intern() was given.
+  void addInterned(std::size_t from, std::size_t to, AttributeSet& set) const;
+  void clear();
+
+ private:
+  TokenRules rules_;
+  std::vector<std::string_view> names_;
+  std::vector<NameId> ids_;
+};
 
 }  // namespace depkeep
 

@@ -7,35 +7,37 @@
 
 namespace depkeep {
 
-StringTokenizer::StringTokenizer(std::string text, std::string separators, char quote)
-    : text_(std::move(text)), separators_(std::move(separators)), quote_(quote) {
-  for (char c : separators_) isSeparator_[static_cast<unsigned char>(c)] = true;
+TokenRules::TokenRules(std::string_view separators, char quote) : quote_(quote) {
+  for (char c : separators) isSeparator_[static_cast<unsigned char>(c)] = true;
   isSeparator_[0] = false;
-  skipSeparators();
 }
 
-bool StringTokenizer::is_separator(char c) const {
-  return isSeparator_[static_cast<unsigned char>(c)];
+std::size_t TokenRules::skipSeparators(std::string_view text, std::size_t position) const {
+  while (position < text.size() && is_separator(text[position])) ++position;
+  return position;
+}
+
+std::size_t TokenRules::tokenEnd(std::string_view text, std::size_t position) const {
+  bool quoted = false;
+  for (; position < text.size(); ++position) {
+    const char c = text[position];
+    if (!quoted && is_separator(c)) break;
+    if (c == quote_) quoted = !quoted;
+  }
+  return position;
+}
+
+StringTokenizer::StringTokenizer(std::string text, std::string separators, char quote)
+    : text_(std::move(text)), rules_(separators, quote) {
+  position_ = rules_.skipSeparators(text_, 0);
 }
 
 bool StringTokenizer::hasMoreTokens() const { return position_ < text_.size(); }
 
-void StringTokenizer::skipSeparators() {
-  while (position_ < text_.size() && is_separator(text_[position_])) ++position_;
-}
-
 std::string StringTokenizer::nextToken() {
   const std::size_t start = position_;
-  std::size_t end = start;
-  bool quoted = false;
-  while (end < text_.size()) {
-    const char c = text_[end];
-    if (!quoted && is_separator(c)) break;
-    ++end;
-    if (c == quote_) quoted = !quoted;
-  }
-  position_ = end;
-  skipSeparators();
+  const std::size_t end = rules_.tokenEnd(text_, start);
+  position_ = rules_.skipSeparators(text_, end);
   return text_.substr(start, end - start);
 }
 

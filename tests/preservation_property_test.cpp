@@ -50,9 +50,9 @@ TEST(PreservationPropertyTest, SmallProblemsAgreeWithDefinitionAndLiteralAlgorit
     reference::Shape shape;
     int rounds;
   } runs[] = {
-      {{4, 5, 5, 3, 3}, 3000},  // all sorts of sides
-      {{5, 4, 8, 1, 2}, 2000},  // single-name left sides: implication cycles
-      {{3, 8, 4, 2, 4}, 1000},  // wide schemas
+      {{4, 5, 5, 3, 3}, 3000},   // all sorts of sides
+      {{5, 4, 8, 1, 2}, 2000},   // single-name left sides: implication cycles
+      {{3, 8, 4, 2, 4}, 1000},   // wide schemas
       {{4, 4, 10, 2, 2}, 1000},  // many dependencies
   };
   std::mt19937 random(20261215);

@@ -1,0 +1,135 @@
+// Writes benchmark problems to standard output:
+//   depkeep_generate FAMILY SIZE [broken]
+// Families (n = SIZE):
+//   embedded  n dependencies (left 1-3 names, right 1-2), each inside one of
+//             n/100 schemas of 300 names drawn from n/2 names
+//   cycle     A1 -> A2, ..., An -> A1; schemas {Ai, Ai+1} but not {An, A1}
+//   chain     Ai -> Ai+1, and A1 -> Aj for every j; schemas {Ai, Ai+1}
+//   walk      Ai -> Ai+1, and Ai -> An for every i; schemas {Ai, Ai+1}
+//   random    n random dependencies (left 1-3, right 1-2) over n/10 names,
+//             n/20 overlapping schemas of 6-20 names covering every name
+// "broken" makes a variant that is not preserved: it drops a schema the
+// verdict needs (or, for embedded and random, adds a dependency on a name
+// that no schema holds).
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string out;
+
+void name(long i) {
+  out += 'A';
+  out += std::to_string(i);
+}
+
+void line_end() {
+  out += '\n';
+  if (out.size() > (1 << 20)) {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
+  }
+}
+
+void dependency(long left, long right) {
+  name(left);
+  out += " -> ";
+  name(right);
+  line_end();
+}
+
+void pair_schemas(long n, long skipped) {
+  for (long i = 1; i < n; ++i) {
+    if (i == skipped) continue;
+    out += '(';
+    name(i);
+    out += ", ";
+    name(i + 1);
+    out += ')';
+    line_end();
+  }
+  line_end();
+}
+
+void write_list(const std::vector<long>& names, const char* separator) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += separator;
+    name(names[i]);
+  }
+}
+
+// Random problems: schemas of random names, then dependencies; every name
+// stands in some schema, so only `broken` leaves a dependency unpreserved.
+void random_family(long dependencies, long names, long schemas, int minWidth, int maxWidth,
+                   bool embedded, bool broken, std::mt19937_64& random) {
+  auto below = [&](long n) { return static_cast<long>(random() % static_cast<unsigned long>(n)); };
+  std::vector<std::vector<long>> members(static_cast<std::size_t>(schemas));
+  for (long a = 0; a < names; ++a) members[static_cast<std::size_t>(a % schemas)].push_back(a);
+  for (auto& schema : members) {
+    const long width = minWidth + below(maxWidth - minWidth + 1);
+    while (static_cast<long>(schema.size()) < width) schema.push_back(below(names));
+    out += '(';
+    write_list(schema, ", ");
+    out += ')';
+    line_end();
+  }
+  line_end();
+  std::vector<long> left, right;
+  for (long d = 0; d < dependencies; ++d) {
+    const auto& schema = members[static_cast<std::size_t>(below(schemas))];
+    auto pick = [&] {
+      return embedded ? schema[static_cast<std::size_t>(below(static_cast<long>(schema.size())))]
+                      : below(names);
+    };
+    left.assign(static_cast<std::size_t>(1 + below(3)), 0);
+    for (auto& a : left) a = pick();
+    right.assign(static_cast<std::size_t>(1 + below(2)), 0);
+    for (auto& a : right) a = pick();
+    write_list(left, ", ");
+    out += " -> ";
+    write_list(right, ", ");
+    line_end();
+  }
+  if (broken) dependency(0, names);  // A<names> stands in no schema
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr,
+                 "usage: depkeep_generate embedded|cycle|chain|walk|random SIZE [broken]\n");
+    return 2;
+  }
+  const std::string family = argv[1];
+  const long n = std::atol(argv[2]);
+  const bool broken = argc > 3 && std::string(argv[3]) == "broken";
+  std::mt19937_64 random(static_cast<unsigned long>(n) * 7919 + family.size());
+  if (n < 4) return 2;
+  if (family == "cycle") {
+    pair_schemas(n, broken ? n - 1 : 0);
+    for (long i = 1; i < n; ++i) dependency(i, i + 1);
+    dependency(n, 1);
+  } else if (family == "chain") {
+    pair_schemas(n, broken ? n / 2 : 0);
+    for (long i = 1; i < n; ++i) dependency(i, i + 1);
+    for (long j = 3; j <= n; ++j) dependency(1, j);
+  } else if (family == "walk") {
+    pair_schemas(n, broken ? n / 2 : 0);
+    for (long i = 1; i < n; ++i) dependency(i, i + 1);
+    for (long i = 1; i + 1 < n; ++i) dependency(i, n);
+  } else if (family == "embedded") {
+    random_family(n, n / 2, std::max(1L, n / 100), 300, 300, true, broken, random);
+  } else if (family == "random") {
+    random_family(n, std::max(20L, n / 10), std::max(1L, n / 20), 6, 20, false, broken, random);
+  } else {
+    std::fprintf(stderr, "unknown family: %s\n", family.c_str());
+    return 2;
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
