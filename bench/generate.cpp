@@ -7,10 +7,13 @@
 //   chain     Ai -> Ai+1, and A1 -> Aj for every j; schemas {Ai, Ai+1}
 //   walk      Ai -> Ai+1, and Ai -> An for every i; schemas {Ai, Ai+1}
 //   random    n random dependencies (left 1-3, right 1-2) over n/10 names,
-//             n/20 overlapping schemas of 6-20 names covering every name
+//             n/20 overlapping schemas of 6-20 names covering every name;
+//             the few dependencies that are not preserved are dropped (to a
+//             fixed point), so that deciding it means checking them all
 // "broken" makes a variant that is not preserved: it drops a schema the
-// verdict needs (or, for embedded and random, adds a dependency on a name
-// that no schema holds).
+// verdict needs (or, for embedded and random, adds the schema (B1, B2) and
+// the dependency A0 -> B1, which only a walk through every schema that A0
+// reaches can tell unpreserved).
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "PreservationEngine.h"
+#include "Problem.h"
+
 namespace {
 
 std::string out;
+bool streaming = true;  // write out as it grows, unless it must be edited first
 
 void name(long i) {
   out += 'A';
@@ -29,7 +36,7 @@ void name(long i) {
 
 void line_end() {
   out += '\n';
-  if (out.size() > (1 << 20)) {
+  if (streaming && out.size() > (1 << 20)) {
     std::fwrite(out.data(), 1, out.size(), stdout);
     out.clear();
   }
@@ -77,6 +84,7 @@ void random_family(long dependencies, long names, long schemas, int minWidth, in
     out += ')';
     line_end();
   }
+  if (broken) out += "(B1, B2)\n";
   line_end();
   std::vector<long> left, right;
   for (long d = 0; d < dependencies; ++d) {
@@ -94,7 +102,31 @@ void random_family(long dependencies, long names, long schemas, int minWidth, in
     write_list(right, ", ");
     line_end();
   }
-  if (broken) dependency(0, names);  // A<names> stands in no schema
+  if (broken) out += "A0 -> B1\n";
+}
+
+// Drops the dependency lines of `text` that are not preserved, until all
+// that are left are.
+std::string keep_preserved(std::string text) {
+  for (;;) {
+    const depkeep::Problem problem = depkeep::read_problem(text);
+    depkeep::PreservationEngine engine(*problem.decomposition, *problem.dependencies);
+    const std::size_t sectionEnd = text.find("\n\n") + 2;
+    std::string kept = text.substr(0, sectionEnd);
+    bool dropped = false;
+    std::size_t start = sectionEnd;
+    for (int i = 0; i < problem.dependencies->count(); ++i) {
+      const std::size_t end = text.find('\n', start) + 1;
+      if (engine.preserves(i)) {
+        kept.append(text, start, end - start);
+      } else {
+        dropped = true;
+      }
+      start = end;
+    }
+    if (!dropped) return text;
+    text = std::move(kept);
+  }
 }
 
 }  // namespace
@@ -125,7 +157,13 @@ int main(int argc, char** argv) {
   } else if (family == "embedded") {
     random_family(n, n / 2, std::max(1L, n / 100), 300, 300, true, broken, random);
   } else if (family == "random") {
-    random_family(n, std::max(20L, n / 10), std::max(1L, n / 20), 6, 20, false, broken, random);
+    streaming = false;
+    random_family(n, std::max(20L, n / 10), std::max(1L, n / 20), 6, 20, false, false, random);
+    out = keep_preserved(out);
+    if (broken) {
+      out += "A0 -> B1\n";
+      out.insert(out.find("\n\n") + 1, "(B1, B2)\n");
+    }
   } else {
     std::fprintf(stderr, "unknown family: %s\n", family.c_str());
     return 2;

@@ -1,6 +1,7 @@
 #include "FileTools.h"
 
 #include "AdbException.h"
+#include "HugePages.h"
 #include "LineReader.h"
 
 namespace depkeep {
@@ -55,7 +56,10 @@ std::string read_content(std::istream& in, const std::string& path) {
     const std::size_t rest = sized ? 0 : remaining_size(in, path);
     sized = true;
     // One byte more than the rest, so that the read after it meets the end.
-    content.resize(rest > 0 ? used + rest + 1 : content.size() * 2);
+    const std::size_t size = rest > 0 ? used + rest + 1 : content.size() * 2;
+    content.reserve(size);
+    advise_huge_pages(content.data() + used, size - used);
+    content.resize(size);
   }
   if (in.bad() || !in.eof()) throw AdbException("Hiba a fajl olvasasa soran: " + path);
   content.resize(used);

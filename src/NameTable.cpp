@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AdbException.h"
+#include "HugePages.h"
 
 namespace depkeep {
 
@@ -94,7 +95,10 @@ NameId NameTable::find(std::string_view name) const {
 }
 
 void NameTable::grow() {
-  std::vector<Slot> old(slots_.size() * 2, Slot{});
+  std::vector<Slot> old;
+  old.reserve(slots_.size() * 2);
+  advise_huge_pages(old.data(), old.capacity() * sizeof(Slot));
+  old.resize(slots_.size() * 2);
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {

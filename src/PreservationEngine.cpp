@@ -271,10 +271,12 @@ void PreservationEngine::buildClosureIndex() {
   watchers_ = std::make_unique<Csr>(leftNodes_->transpose(nodeCount_));
 
   targetAt_.assign(nodeCount_, 0);
+  reachableAt_.assign(nodeCount_, 0);
   missingAt_.assign(dependencyCount, 0);
   missing_.assign(dependencyCount, 0);
   queuedAt_.assign(schemas_->size(), 0);
   fullAt_.assign(schemas_->size(), 0);
+  holdsTargetAt_.assign(schemas_->size(), 0);
 
   // Every schema R adds ({}+ & R) to Z whatever Z holds.
   if (!emptyLeft_.empty()) {
@@ -320,7 +322,8 @@ void PreservationEngine::closeOverNodes(const std::vector<Id>& seeds,
 }
 
 bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>& targets) {
-  const std::uint32_t epoch = next_epoch(growEpoch_, inZAt_, neededAt_, queuedAt_, fullAt_);
+  const std::uint32_t epoch =
+      next_epoch(growEpoch_, inZAt_, neededAt_, queuedAt_, fullAt_, holdsTargetAt_, reachableAt_);
   std::size_t remaining = 0;
   for (Id t : targets) {
     if (neededAt_[t] == epoch) continue;
@@ -328,6 +331,7 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     ++remaining;
   }
   std::vector<Id> z;  // in the order the names joined
+  std::vector<Id> queue, urgent, seeds, targetNodes, lacking;
   auto addToZ = [&](Id a) {
     if (inZAt_[a] == epoch) return;
     inZAt_[a] = epoch;
@@ -336,26 +340,54 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
   };
   for (Id a : left) addToZ(a);
   for (Id a : impliedByNothing_) addToZ(a);
+  // Z only gains names of schemas.
+  for (Id t : targets)
+    if (inZAt_[t] != epoch && (*schemasOf_)[t].empty()) return false;
 
-  std::vector<Id> queue, seeds, targetNodes, lacking;
-  std::size_t queueHead = 0, expanded = 0;
+  // Z never leaves X+, the closure of the left side. Computing it costs a
+  // full closure, so it waits until a visit's closure has run to exhaustion;
+  // from then on a target outside it fails the group at once, and visits
+  // look only for names inside it.
+  bool boundKnown = false;
+  auto inBound = [&](Id a) { return !boundKnown || reachableAt_[node_[a]] == epoch; };
+  auto learnBound = [&] {
+    boundKnown = true;
+    seeds.clear();
+    for (Id a : left) seeds.push_back(node_[a]);
+    closeOverNodes(seeds, {}, true);
+    for (Id v : reached_) reachableAt_[v] = epoch;
+    return std::all_of(targets.begin(), targets.end(), [&](Id t) { return inBound(t); });
+  };
+
+  // A target joins Z only through a schema that holds it, so such schemas
+  // are visited first, as soon as Z meets them.
+  for (Id t : targets)
+    if (inZAt_[t] != epoch)
+      for (Id s : (*schemasOf_)[t]) holdsTargetAt_[s] = epoch;
+  std::size_t queueHead = 0, urgentHead = 0, expanded = 0;
   while (remaining > 0) {
-    if (expanded < z.size()) {
+    if (urgentHead == urgent.size() && expanded < z.size()) {
       // A new name of Z: its schemas are due for a visit, and dependencies
       // already proven preserved apply to Z as they stand.
       const Id a = z[expanded++];
       for (Id s : (*schemasOf_)[a]) {
         if (queuedAt_[s] == epoch || fullAt_[s] == epoch) continue;
         queuedAt_[s] = epoch;
-        queue.push_back(s);
+        (holdsTargetAt_[s] == epoch ? urgent : queue).push_back(s);
       }
       for (Id d : (*singleLeft_)[a])
         if (proven_[d])
           for (Id b : (*right_)[d]) addToZ(b);
       continue;
     }
-    if (queueHead == queue.size()) break;
-    const Id s = queue[queueHead++];
+    Id s;
+    if (urgentHead < urgent.size()) {
+      s = urgent[urgentHead++];
+    } else if (queueHead < queue.size()) {
+      s = queue[queueHead++];
+    } else {
+      break;
+    }
     queuedAt_[s] = 0;
     // Z gains (Z & R)+ & R; only the names R still lacks matter, so the
     // closure stops once it has reached them all.
@@ -365,7 +397,7 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     for (Id a : (*schemas_)[s]) {
       if (inZAt_[a] == epoch) {
         seeds.push_back(node_[a]);
-      } else {
+      } else if (inBound(a)) {
         lacking.push_back(a);
         targetNodes.push_back(node_[a]);
       }
@@ -375,8 +407,10 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
       continue;
     }
     closeOverNodes(seeds, targetNodes, false);
+    const bool exhausted = targetsLeft_ > 0;
     for (Id a : lacking)
       if (reachedAt_[node_[a]] == closureEpoch_) addToZ(a);
+    if (exhausted && !boundKnown && !learnBound()) return false;
   }
   return remaining == 0;
 }

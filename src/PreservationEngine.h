@@ -82,12 +82,13 @@ class PreservationEngine {
   std::vector<std::uint32_t> markAt_;  // by name
   std::vector<Id> together_;
   std::vector<std::uint32_t> reachedAt_, targetAt_;  // by node
+  std::vector<std::uint32_t> reachableAt_;           // by node, stamped with the grow epoch
   std::vector<std::uint32_t> missingAt_;             // by dependency
   std::vector<Id> missing_;                          // by dependency
   std::vector<Id> reached_;                          // nodes, in order
   std::size_t targetsLeft_ = 0;
-  std::vector<std::uint32_t> inZAt_, neededAt_;   // by name
-  std::vector<std::uint32_t> queuedAt_, fullAt_;  // by schema
+  std::vector<std::uint32_t> inZAt_, neededAt_;                   // by name
+  std::vector<std::uint32_t> queuedAt_, fullAt_, holdsTargetAt_;  // by schema
 };
 
 }  // namespace depkeep

@@ -7,6 +7,7 @@
 
 #include "AdbException.h"
 #include "FileTools.h"
+#include "HugePages.h"
 #include "Problem.h"
 
 namespace {
@@ -18,6 +19,8 @@ int run(const std::string& problemPath, const std::string& reportPath) {
   auto problemFile = depkeep::safe_iopen(problemPath);
   const std::string text = depkeep::read_content(*problemFile, problemPath);
   depkeep::safe_iclose(std::move(problemFile));
+  // The lists and their index take about four times the text.
+  depkeep::prefer_huge_pages_for_heap(4 * text.size());
   const depkeep::Problem problem = depkeep::read_problem(text);
 
   // Only now, with the whole problem read, is the report created or emptied.
