@@ -126,7 +126,8 @@ void PreservationEngine::prefetchFor(Id dependency, int step) const {
       if (step == 1) {
         __builtin_prefetch(&schemasOf_->begin[a]);
       } else {
-        __builtin_prefetch(&schemasOf_->items[schemasOf_->begin[a]]);
+        // The list may be empty, even at the very end of the items.
+        __builtin_prefetch(schemasOf_->items.data() + schemasOf_->begin[a]);
       }
     }
   }
