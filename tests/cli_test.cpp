@@ -175,6 +175,45 @@ TEST_F(CliTest, ProblemFromAPipe) {
   EXPECT_EQ(read(path("report.txt")), "(A, B)\n(A, C)\n\nB -> C\n\n\n" + kNotPreserved);
 }
 
+TEST_F(CliTest, ProblemFromANamedPipe) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    std::ofstream(fifo, std::ios::binary) << "(A, B)\n\nA -> B\n";
+    _exit(0);
+  }
+  const Outcome outcome = run({fifo, path("report.txt")});
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(read(path("report.txt")), "(A, B)\n\nA -> B\n\n\n" + kPreserved);
+}
+
+TEST_F(CliTest, LargeInputsEchoExactly) {
+  // One line of ten megabytes: a schema of 1.25 million names.
+  std::string wide;
+  for (int i = 0; wide.size() < (10u << 20); ++i) wide += "n" + std::to_string(i) + ", ";
+  // A million lines: dependencies, every one inside the schema.
+  std::string tall = wide + "\n\n";
+  for (int i = 0; i < 1000000; ++i)
+    tall += "n" + std::to_string(i % 1000) + " -> n" + std::to_string(i % 997) + "\n";
+  const struct {
+    std::string problem;
+    std::string echo;
+  } cases[] = {
+      {wide, wide + "\n"},  // no line feed after it
+      {tall, tall},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run({write("big.txt", c.problem), path("report.txt")});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "");
+    const std::string report = read(path("report.txt"));
+    EXPECT_EQ(report.size(), c.echo.size() + 1 + 1 + kPreserved.size());
+    EXPECT_TRUE(report == c.echo + "\n\n" + kPreserved);
+  }
+}
+
 TEST_F(CliTest, OtherFailuresAreUnknownFailures) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit";

@@ -1,0 +1,95 @@
+// libFuzzer target: arbitrary bytes as a problem file, through the whole
+// pipeline of a run, in memory: read, decide, write the report. Checks:
+//  - the run ends with a report or an AdbException, nothing else (any other
+//    exception escapes and is reported as a crash);
+//  - the only AdbException a text can cause is a dependency line without
+//    an arrow;
+//  - the report is the input's lines, each with a line end, an empty line,
+//    a line end and one of the two verdicts;
+//  - for problems with few names, the verdict agrees with the definition of
+//    preservation, and each dependency's with the literal algorithm.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "AdbException.h"
+#include "Problem.h"
+#include "reference.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// What the echo must be, by the line rules: lines end at LF; a CR just
+// before the LF belongs to the line end; a last line without LF counts.
+std::string expected_echo(std::string_view text) {
+  std::string echo;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    const bool terminated = end != std::string_view::npos;
+    if (!terminated) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (terminated && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    echo.append(line);
+    echo += '\n';
+    start = end + 1;
+  }
+  return echo + '\n';
+}
+
+depkeep::reference::Names names_of(const depkeep::AttributeSet& set) {
+  depkeep::reference::Names names;
+  for (int i = 0; i < set.count(); ++i) names.push_back(set.get(i));
+  return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  depkeep::Problem problem;
+  try {
+    problem = depkeep::read_problem(text);
+  } catch (const depkeep::AdbException& failure) {
+    check(failure.getMessage().rfind("Hianyzo \"->\" a(z) ", 0) == 0);
+    return 0;
+  }
+  std::ostringstream out;
+  depkeep::write_report(text, problem, out);
+  const std::string report = out.str();
+  const std::string echo = expected_echo(text);
+  check(report.compare(0, echo.size(), echo) == 0);
+  const std::string verdict = report.substr(echo.size());
+  const bool preserved = verdict == std::string("\n") + depkeep::kPreservedVerdict;
+  check(preserved || verdict == std::string("\n") + depkeep::kNotPreservedVerdict);
+
+  // Small enough for brute force: few names, narrow schemas.
+  depkeep::reference::Problem model;
+  std::set<std::string> names;
+  const depkeep::Decomposition& schemas = *problem.decomposition;
+  const depkeep::Dependencies& dependencies = *problem.dependencies;
+  for (int j = 0; j < schemas.count(); ++j) {
+    model.schemas.push_back(names_of(schemas.get(j)));
+    if (model.schemas.back().size() > 8) return 0;
+    names.insert(model.schemas.back().begin(), model.schemas.back().end());
+  }
+  for (int i = 0; i < dependencies.count(); ++i) {
+    model.fds.push_back(
+        {names_of(dependencies.get(i).left()), names_of(dependencies.get(i).right())});
+    names.insert(model.fds.back().left.begin(), model.fds.back().left.end());
+    names.insert(model.fds.back().right.begin(), model.fds.back().right.end());
+  }
+  if (names.size() > 12 || schemas.count() > 12 || dependencies.count() > 24) return 0;
+  check(preserved == depkeep::reference::preserved_by_definition(model));
+  for (int i = 0; i < dependencies.count(); ++i)
+    check(schemas.keeps(dependencies, i) ==
+          depkeep::reference::keeps(model, static_cast<std::size_t>(i)));
+  return 0;
+}
