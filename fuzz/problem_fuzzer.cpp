@@ -6,6 +6,8 @@
 //    an arrow;
 //  - the report is the input's lines, each with a line end, an empty line,
 //    a line end and one of the two verdicts;
+//  - an engine that remembers every closure it finishes gives the same
+//    verdict;
 //  - for problems with few names, the verdict agrees with the definition of
 //    preservation, and each dependency's with the literal algorithm.
 
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "AdbException.h"
+#include "PreservationEngine.h"
 #include "Problem.h"
 #include "reference.h"
 
@@ -69,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string verdict = report.substr(echo.size());
   const bool preserved = verdict == std::string("\n") + depkeep::kPreservedVerdict;
   check(preserved || verdict == std::string("\n") + depkeep::kNotPreservedVerdict);
+  // The same answer from an engine that remembers every closure it finishes.
+  check(depkeep::PreservationEngine(*problem.decomposition, *problem.dependencies, 1)
+            .preservesAll() == preserved);
 
   // Small enough for brute force: few names, narrow schemas.
   depkeep::reference::Problem model;

@@ -67,8 +67,9 @@ std::uint32_t next_epoch(std::uint32_t& epoch, Stamps&... stamps) {
 }  // namespace
 
 PreservationEngine::PreservationEngine(const Decomposition& decomposition,
-                                       const Dependencies& dependencies)
-    : decomposition_(decomposition),
+                                       const Dependencies& dependencies, std::size_t memoAfter)
+    : memoAfter_(memoAfter),
+      decomposition_(decomposition),
       dependencies_(dependencies),
       dependencyCount_(static_cast<std::size_t>(dependencies.count())),
       sharedNames_(decomposition.table() == dependencies.table()),
@@ -272,7 +273,9 @@ void PreservationEngine::buildClosureIndex() {
   watchers_ = std::make_unique<Csr>(leftNodes_->transpose(nodeCount_));
 
   targetAt_.assign(nodeCount_, 0);
+  processedAt_.assign(nodeCount_, 0);
   reachableAt_.assign(nodeCount_, 0);
+  memos_.resize(nodeCount_);
   missingAt_.assign(dependencyCount, 0);
   missing_.assign(dependencyCount, 0);
   queuedAt_.assign(schemas_->size(), 0);
@@ -283,23 +286,35 @@ void PreservationEngine::buildClosureIndex() {
   if (!emptyLeft_.empty()) {
     closeOverNodes({}, {}, true);
     for (Id a = 0; a < nameCount_; ++a)
-      if (reachedAt_[node_[a]] == closureEpoch_ && !(*schemasOf_)[a].empty())
-        impliedByNothing_.push_back(a);
+      if (reached(node_[a]) && !(*schemasOf_)[a].empty()) impliedByNothing_.push_back(a);
   }
+}
+
+bool PreservationEngine::reached(Id node) const {
+  return reachedAt_[node] == closureEpoch_ || (base_ != nullptr && base_->holds(node));
 }
 
 void PreservationEngine::closeOverNodes(const std::vector<Id>& seeds,
                                         const std::vector<Id>& targets, bool exhaustive) {
-  const std::uint32_t epoch = next_epoch(closureEpoch_, reachedAt_, targetAt_, missingAt_);
+  const std::uint32_t epoch =
+      next_epoch(closureEpoch_, reachedAt_, targetAt_, missingAt_, processedAt_);
+  // The largest remembered closure of a seed is reached at once, and closed:
+  // only what lies beyond it is left to do.
+  base_ = nullptr;
+  for (Id s : seeds) {
+    const Memo* memo = memos_[s].get();
+    if (memo != nullptr && (base_ == nullptr || memo->size > base_->size)) base_ = memo;
+  }
+  auto inBase = [&](Id v) { return base_ != nullptr && base_->holds(v); };
   reached_.clear();
   targetsLeft_ = 0;
   for (Id t : targets) {
     if (targetAt_[t] == epoch) continue;
     targetAt_[t] = epoch;
-    ++targetsLeft_;
+    if (!inBase(t)) ++targetsLeft_;
   }
   auto reach = [&](Id v) {
-    if (reachedAt_[v] == epoch) return;
+    if (reachedAt_[v] == epoch || inBase(v)) return;
     reachedAt_[v] = epoch;
     reached_.push_back(v);
     if (targetAt_[v] == epoch) --targetsLeft_;
@@ -307,19 +322,50 @@ void PreservationEngine::closeOverNodes(const std::vector<Id>& seeds,
   auto done = [&] { return !exhaustive && targetsLeft_ == 0; };
   for (Id s : seeds) reach(s);
   if (done()) return;
-  for (Id d : emptyLeft_)
-    for (Id w : (*rightNodes_)[d]) reach(w);
+  if (base_ == nullptr)  // a remembered closure holds what {} implies
+    for (Id d : emptyLeft_)
+      for (Id w : (*rightNodes_)[d]) reach(w);
   for (std::size_t next = 0; next < reached_.size() && !done(); ++next) {
-    for (Id d : (*watchers_)[reached_[next]]) {
+    const Id v = reached_[next];
+    processedAt_[v] = epoch;
+    for (Id d : (*watchers_)[v]) {
       if (missingAt_[d] != epoch) {
+        // First met now: count the left nodes not yet processed (and not in
+        // the base); each of those decrements it when its turn comes.
         missingAt_[d] = epoch;
-        missing_[d] = static_cast<Id>((*leftNodes_)[d].size());
+        Id missing = 0;
+        for (Id u : (*leftNodes_)[d])
+          if (processedAt_[u] != epoch && !inBase(u)) ++missing;
+        missing_[d] = missing;
+      } else {
+        --missing_[d];
       }
-      if (--missing_[d] != 0) continue;
+      if (missing_[d] != 0) continue;
       for (Id w : (*rightNodes_)[d]) reach(w);
       if (done()) return;
     }
   }
+}
+
+void PreservationEngine::remember(const std::vector<Id>& seeds) {
+  // The seed that the most dependencies wait on is the likeliest to come back.
+  Id chosen = kUnvisited;
+  for (Id s : seeds)
+    if (memos_[s] == nullptr &&
+        (chosen == kUnvisited || (*watchers_)[s].size() > (*watchers_)[chosen].size()))
+      chosen = s;
+  const std::size_t bytes = (nodeCount_ + 63) / 64 * sizeof(std::uint64_t);
+  if (chosen == kUnvisited || memoBytes_ + bytes > kMemoBudget) return;
+  closeOverNodes({chosen}, {}, true);
+  auto memo = std::make_unique<Memo>();
+  memo->bits.assign((nodeCount_ + 63) / 64, 0);
+  for (Id v : reached_) memo->bits[v / 64] |= std::uint64_t{1} << (v % 64);
+  if (base_ != nullptr)
+    for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base_->bits[w];
+  for (std::uint64_t word : memo->bits)
+    memo->size += static_cast<std::size_t>(__builtin_popcountll(word));
+  memoBytes_ += bytes;
+  memos_[chosen] = std::move(memo);
 }
 
 bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>& targets) {
@@ -357,6 +403,9 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     for (Id a : left) seeds.push_back(node_[a]);
     closeOverNodes(seeds, {}, true);
     for (Id v : reached_) reachableAt_[v] = epoch;
+    if (base_ != nullptr)
+      for (Id v = 0; v < nodeCount_; ++v)
+        if (base_->holds(v)) reachableAt_[v] = epoch;
     return std::all_of(targets.begin(), targets.end(), [&](Id t) { return inBound(t); });
   };
 
@@ -409,8 +458,11 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     }
     closeOverNodes(seeds, targetNodes, false);
     const bool exhausted = targetsLeft_ > 0;
+    const bool costly = reached_.size() >= memoAfter_;
     for (Id a : lacking)
-      if (reachedAt_[node_[a]] == closureEpoch_) addToZ(a);
+      if (reached(node_[a])) addToZ(a);
+    // A closure that ran to the end over many nodes is worth remembering.
+    if (exhausted && costly) remember(seeds);
     if (exhausted && !boundKnown && !learnBound()) return false;
   }
   return remaining == 0;

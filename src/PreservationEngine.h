@@ -22,13 +22,19 @@ class Dependencies;
 // share one node, so one closure serves them all; each closure runs with a
 // counter a dependency, over nodes, and stops as soon as the names the
 // schema still lacks are reached; a schema is visited again only when Z
-// gained a name of it; dependencies with the same left side grow one Z; and
-// dependencies already proven preserved extend Z directly.
+// gained a name of it, and first when it holds a name still missing;
+// dependencies with the same left side grow one Z; dependencies already
+// proven preserved extend Z directly; and the full closure of a node that
+// proved costly to close is remembered and reused as a head start.
 //
 // Both inputs must outlive the engine and stay unchanged.
 class PreservationEngine {
  public:
-  PreservationEngine(const Decomposition& decomposition, const Dependencies& dependencies);
+  // A closure that runs to the end through at least `memoAfter` nodes has
+  // one of its seeds' closures remembered (the default suits large
+  // problems; tests lower it to exercise the memo on small ones).
+  PreservationEngine(const Decomposition& decomposition, const Dependencies& dependencies,
+                     std::size_t memoAfter = 256);
   ~PreservationEngine();
 
   // True when every dependency is preserved; stops at the first that is not.
@@ -39,6 +45,13 @@ class PreservationEngine {
  private:
   using Id = std::uint32_t;
   struct Csr;  // lists of ids, one after another
+  // The closure of one node, as a bit a node.
+  struct Memo {
+    std::vector<std::uint64_t> bits;
+    std::size_t size = 0;
+    bool holds(Id node) const { return (bits[node / 64] >> (node % 64)) & 1; }
+  };
+  static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes
 
   void buildNames();
   void buildSchemaIndex();
@@ -50,12 +63,18 @@ class PreservationEngine {
   void buildDependencyLists();
   void buildClosureIndex();
   void findImplicationCycles();
+  // Reaches nodes from `seeds` by the dependencies until every target is
+  // reached (or, when `exhaustive`, to the end); reached() then tells.
   void closeOverNodes(const std::vector<Id>& seeds, const std::vector<Id>& targets,
                       bool exhaustive);
+  bool reached(Id node) const;
+  // Remembers the full closure of one of `seeds`, within the memory budget.
+  void remember(const std::vector<Id>& seeds);
   // Grows Z from `left` until it holds every name of `targets`; true if it does.
   bool grow(const std::vector<Id>& left, const std::vector<Id>& targets);
   bool decideGroup(const std::vector<Id>& members);
 
+  const std::size_t memoAfter_;
   const Decomposition& decomposition_;
   const Dependencies& dependencies_;
   std::size_t dependencyCount_;
@@ -85,7 +104,11 @@ class PreservationEngine {
   std::vector<std::uint32_t> reachableAt_;           // by node, stamped with the grow epoch
   std::vector<std::uint32_t> missingAt_;             // by dependency
   std::vector<Id> missing_;                          // by dependency
-  std::vector<Id> reached_;                          // nodes, in order
+  std::vector<Id> reached_;                          // nodes, in order, beyond base_
+  std::vector<std::uint32_t> processedAt_;           // by node
+  const Memo* base_ = nullptr;                       // the head start of the last closure
+  std::vector<std::unique_ptr<Memo>> memos_;         // by node
+  std::size_t memoBytes_ = 0;
   std::size_t targetsLeft_ = 0;
   std::vector<std::uint32_t> inZAt_, neededAt_;                   // by name
   std::vector<std::uint32_t> queuedAt_, fullAt_, holdsTargetAt_;  // by schema

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "PreservationEngine.h"
 #include "Problem.h"
 #include "reference.h"
 
@@ -84,6 +85,37 @@ TEST(PreservationPropertyTest, MediumProblemsAgreeWithLiteralAlgorithm) {
       preserved += check(reference::random_problem(random, pool, run.shape), false);
     EXPECT_GT(preserved, 0);
     EXPECT_LT(preserved, run.rounds);
+  }
+}
+
+// The engine remembers closures that proved costly; with the threshold at
+// one node it does so all the time, and one engine answers every question,
+// so what it remembered and proved carries from one to the next.
+TEST(PreservationPropertyTest, RememberedClosuresChangeNoAnswer) {
+  const struct {
+    int names;
+    reference::Shape shape;
+    int rounds;
+  } runs[] = {
+      {8, {4, 5, 8, 2, 2}, 1500},
+      {30, {12, 10, 40, 2, 2}, 100},
+      {40, {20, 4, 60, 1, 1}, 100},
+  };
+  std::mt19937 random(99);
+  for (const auto& run : runs) {
+    const reference::Names pool = numbered_pool(run.names);
+    for (int round = 0; round < run.rounds && !HasFailure(); ++round) {
+      const reference::Problem expected = reference::random_problem(random, pool, run.shape);
+      const std::string text = reference::to_text(expected);
+      const Problem problem = read_problem(text);
+      EXPECT_EQ(PreservationEngine(*problem.decomposition, *problem.dependencies, 1).preservesAll(),
+                reference::keeps_all(expected))
+          << text;
+      PreservationEngine engine(*problem.decomposition, *problem.dependencies, 1);
+      for (int i = problem.dependencies->count() - 1; i >= 0; --i)
+        EXPECT_EQ(engine.preserves(i), reference::keeps(expected, static_cast<std::size_t>(i)))
+            << text << "dependency " << i;
+    }
   }
 }
 
