@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "AdbException.h"
+#include "AttributeSet.h"
 #include "Decomposition.h"
 #include "Dependencies.h"
 
@@ -12,14 +13,7 @@ namespace depkeep {
 // Lists of ids stored one after another: list i is items[begin[i]] up to
 // items[begin[i + 1]].
 struct PreservationEngine::Csr {
-  struct Range {
-    const Id* first;
-    const Id* last;
-    const Id* begin() const { return first; }
-    const Id* end() const { return last; }
-    std::size_t size() const { return static_cast<std::size_t>(last - first); }
-    bool empty() const { return first == last; }
-  };
+  using Range = IdSpan;
 
   std::vector<Id> begin{0};
   std::vector<Id> items;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AdbException.h"
+#include "expect_failure.h"
 
 namespace depkeep {
 namespace {
@@ -87,14 +88,8 @@ TEST(AttributeSetTest, LargeSetsStayExact) {
 TEST(AttributeSetTest, GetChecksItsIndex) {
   AttributeSet set = set_of({"A", "B"});
   EXPECT_EQ(set.get(1), "B");
-  for (int bad : {-1, 2, -2147483647 - 1}) {
-    try {
-      set.get(bad);
-      FAIL() << bad;
-    } catch (const AdbException& e) {
-      EXPECT_EQ(e.getMessage(), "AttributeSet::get() - Tulindexeles");
-    }
-  }
+  for (int bad : {-1, 2, -2147483647 - 1})
+    expect_failure([&] { set.get(bad); }, "AttributeSet::get() - Tulindexeles");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "AdbException.h"
 #include "Problem.h"
+#include "expect_failure.h"
 
 namespace depkeep {
 namespace {
@@ -52,27 +53,16 @@ TEST(DecompositionTest, KeepsOneDependency) {
   const Problem outside = read_problem("(A, C)\n\nA -> X\nX -> C\nA -> C\n");
   EXPECT_FALSE(outside.decomposition->keeps(*outside.dependencies, 0));
   EXPECT_TRUE(outside.decomposition->keeps(*outside.dependencies, 2));
-  for (int bad : {-1, 3}) {
-    try {
-      problem.decomposition->keeps(*problem.dependencies, bad);
-      FAIL() << bad;
-    } catch (const AdbException& e) {
-      EXPECT_EQ(e.getMessage(), "Dependencies::get() - Tulindexeles");
-    }
-  }
+  for (int bad : {-1, 3})
+    expect_failure([&] { problem.decomposition->keeps(*problem.dependencies, bad); },
+                   "Dependencies::get() - Tulindexeles");
 }
 
 TEST(DecompositionTest, GetChecksItsIndex) {
   const Problem problem = read_problem("(A, B)\n\n");
   EXPECT_EQ(problem.decomposition->get(0).toString(), "A,B");
-  for (int bad : {-1, 1}) {
-    try {
-      problem.decomposition->get(bad);
-      FAIL() << bad;
-    } catch (const AdbException& e) {
-      EXPECT_EQ(e.getMessage(), "Decomposition::get() - Tulindexeles");
-    }
-  }
+  for (int bad : {-1, 1})
+    expect_failure([&] { problem.decomposition->get(bad); }, "Decomposition::get() - Tulindexeles");
 }
 
 }  // namespace

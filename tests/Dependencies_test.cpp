@@ -7,6 +7,7 @@
 
 #include "AdbException.h"
 #include "StringTokenizer.h"
+#include "expect_failure.h"
 
 namespace depkeep {
 namespace {
@@ -55,14 +56,8 @@ TEST(DependenciesTest, GetChecksItsIndex) {
   std::istringstream in("A -> B\n");
   Dependencies dependencies(&in);
   EXPECT_EQ(dependencies.get(0).right().toString(), "B");
-  for (int bad : {-1, 1}) {
-    try {
-      dependencies.get(bad);
-      FAIL() << bad;
-    } catch (const AdbException& e) {
-      EXPECT_EQ(e.getMessage(), "Dependencies::get() - Tulindexeles");
-    }
-  }
+  for (int bad : {-1, 1})
+    expect_failure([&] { dependencies.get(bad); }, "Dependencies::get() - Tulindexeles");
 }
 
 }  // namespace

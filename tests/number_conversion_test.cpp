@@ -5,6 +5,7 @@
 
 #include "AdbException.h"
 #include "StringTokenizer.h"
+#include "expect_failure.h"
 
 namespace depkeep {
 namespace {
@@ -49,14 +50,8 @@ TEST(NumberConversionTest, StoiConverts) {
 TEST(NumberConversionTest, StoiRejectsWithTheTextAsPassed) {
   for (const std::string text :
        {"12x4", "+5", "\t5", "5\t", "1 2", "1.5", "--1", "-+1", "x", " 12x4 ", "2147483648",
-        "-2147483649", "99999999999999999999", "-99999999999999999999"}) {
-    try {
-      depkeep::stoi(text);
-      FAIL() << '"' << text << '"';
-    } catch (const AdbException& e) {
-      EXPECT_EQ(e.getMessage(), "Nem alakithato szamma: " + text);
-    }
-  }
+        "-2147483649", "99999999999999999999", "-99999999999999999999"})
+    expect_failure([&] { depkeep::stoi(text); }, "Nem alakithato szamma: " + text);
 }
 
 TEST(NumberConversionTest, RoundTrip) {

@@ -11,6 +11,7 @@
 #include "Decomposition.h"
 #include "Dependencies.h"
 #include "StringTokenizer.h"
+#include "expect_failure.h"
 
 namespace depkeep {
 namespace {
@@ -168,18 +169,9 @@ TEST(ProblemFormatTest, DependencyLineWithoutArrowIsRejectedWithItsLineNumber) {
 }
 
 TEST(ProblemFormatTest, NullStreams) {
-  try {
-    Decomposition(nullptr);
-    FAIL();
-  } catch (const AdbException& e) {
-    EXPECT_EQ(e.getMessage(), "Decomposition constructor: null parameter passed");
-  }
-  try {
-    Dependencies(nullptr);
-    FAIL();
-  } catch (const AdbException& e) {
-    EXPECT_EQ(e.getMessage(), "Dependencies constructor: null parameter passed");
-  }
+  expect_failure([] { Decomposition(nullptr); },
+                 "Decomposition constructor: null parameter passed");
+  expect_failure([] { Dependencies(nullptr); }, "Dependencies constructor: null parameter passed");
 }
 
 }  // namespace
