@@ -486,18 +486,19 @@ bool PreservationEngine::preservesAll() {
   if (hard.empty()) return true;
   buildClosureIndex();
 
-  // One group for each left side, so its members grow one Z.
-  std::vector<std::vector<Id>> sortedLeft(dependencyCount_);
-  for (Id d : hard) {
-    sortedLeft[d].assign((*left_)[d].begin(), (*left_)[d].end());
-    std::sort(sortedLeft[d].begin(), sortedLeft[d].end());
-  }
-  std::stable_sort(hard.begin(), hard.end(),
-                   [&](Id a, Id b) { return sortedLeft[a] < sortedLeft[b]; });
-  std::vector<std::vector<Id>> groups;
+  // One group for each left side, so its members grow one Z: the hard
+  // dependencies ordered by their sorted left sides.
+  std::vector<std::pair<std::vector<Id>, Id>> byLeft(hard.size());
   for (std::size_t i = 0; i < hard.size(); ++i) {
-    if (i == 0 || sortedLeft[hard[i]] != sortedLeft[hard[i - 1]]) groups.emplace_back();
-    groups.back().push_back(hard[i]);
+    byLeft[i].first.assign((*left_)[hard[i]].begin(), (*left_)[hard[i]].end());
+    std::sort(byLeft[i].first.begin(), byLeft[i].first.end());
+    byLeft[i].second = hard[i];
+  }
+  std::sort(byLeft.begin(), byLeft.end());
+  std::vector<std::vector<Id>> groups;
+  for (std::size_t i = 0; i < byLeft.size(); ++i) {
+    if (i == 0 || byLeft[i].first != byLeft[i - 1].first) groups.emplace_back();
+    groups.back().push_back(byLeft[i].second);
   }
   // Groups whose left side lies downstream among the implications go first,
   // so what they prove shortens the walks of the groups upstream.
