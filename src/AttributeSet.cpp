@@ -1,6 +1,7 @@
 #include "AttributeSet.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "AdbException.h"
 
@@ -66,8 +67,29 @@ struct AttributeSet::Large {
 AttributeSet::AttributeSet() = default;
 AttributeSet::AttributeSet(std::shared_ptr<NameTable> names) : names_(std::move(names)) {}
 AttributeSet::~AttributeSet() = default;
-AttributeSet::AttributeSet(AttributeSet&&) noexcept = default;
-AttributeSet& AttributeSet::operator=(AttributeSet&&) noexcept = default;
+// A moved-from set is left empty, not with a count its storage lost.
+AttributeSet::AttributeSet(AttributeSet&& other) noexcept
+    : names_(std::move(other.names_)),
+      size_(std::exchange(other.size_, 0)),
+      large_(std::move(other.large_)) {
+  std::copy(other.inline_, other.inline_ + kInline, inline_);
+}
+
+AttributeSet& AttributeSet::operator=(AttributeSet&& other) noexcept {
+  names_ = std::move(other.names_);
+  size_ = std::exchange(other.size_, 0);
+  std::copy(other.inline_, other.inline_ + kInline, inline_);
+  large_ = std::move(other.large_);
+  return *this;
+}
+
+AttributeSet::Large& AttributeSet::large() {
+  if (!large_) {
+    large_ = std::make_unique<Large>();
+    large_->ids.assign(inline_, inline_ + size_);
+  }
+  return *large_;
+}
 
 NameTable& AttributeSet::ensureTable() {
   if (!names_) names_ = std::make_shared<NameTable>();
@@ -95,16 +117,13 @@ void AttributeSet::addId(NameId id) {
     inline_[size_++] = id;
     return;
   }
-  if (!large_) {
-    large_ = std::make_unique<Large>();
-    large_->ids.assign(inline_, inline_ + size_);
-  }
-  large_->ids.push_back(id);
+  Large& storage = large();
+  storage.ids.push_back(id);
   ++size_;
-  if (large_->index) {
-    large_->index->insert(id);
+  if (storage.index) {
+    storage.index->insert(id);
   } else if (size_ > kLinearLimit) {
-    large_->index = std::make_unique<IdIndex>(large_->ids, large_->ids.capacity());
+    storage.index = std::make_unique<IdIndex>(storage.ids, storage.ids.capacity());
   }
 }
 
@@ -114,13 +133,7 @@ AttributeSet& AttributeSet::add(std::string_view name) {
 }
 
 void AttributeSet::addIds(const NameId* ids, std::size_t count) {
-  if (size_ + count > kInline) {
-    if (!large_) {
-      large_ = std::make_unique<Large>();
-      large_->ids.assign(inline_, inline_ + size_);
-    }
-    large_->ids.reserve(size_ + count);
-  }
+  if (size_ + count > kInline) large().ids.reserve(size_ + count);
   for (std::size_t i = 0; i < count; ++i) addId(ids[i]);
 }
 

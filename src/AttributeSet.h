@@ -80,12 +80,14 @@ class AttributeSet {
 
  private:
   NameTable& ensureTable();
+  // The heap storage, made (from the inline ids) on first use.
+  struct Large;
+  Large& large();
   bool sameTable(const AttributeSet& other) const;
 
   // Most sets are a dependency's side of one to three names: those live in
   // the object itself, so a side costs one small allocation.
   static constexpr std::size_t kInline = 3;
-  struct Large;
 
   std::shared_ptr<NameTable> names_;
   std::uint32_t size_ = 0;

@@ -85,6 +85,22 @@ TEST(AttributeSetTest, LargeSetsStayExact) {
   EXPECT_EQ(set.intersect(odd)->get(0), "n993");
 }
 
+TEST(AttributeSetTest, MovedFromSetsAreEmpty) {
+  for (int size : {2, 5, 40}) {  // inline, heap, indexed
+    AttributeSet from;
+    for (int i = 0; i < size; ++i) from.add("n" + std::to_string(i));
+    AttributeSet to(std::move(from));
+    EXPECT_EQ(to.count(), size);
+    EXPECT_EQ(to.get(size - 1), "n" + std::to_string(size - 1));
+    EXPECT_EQ(from.count(), 0);  // NOLINT(bugprone-use-after-move): the state is the point
+    EXPECT_FALSE(from.contains("n0"));
+    AttributeSet assigned;
+    assigned = std::move(to);
+    EXPECT_EQ(assigned.count(), size);
+    EXPECT_EQ(to.count(), 0);  // NOLINT(bugprone-use-after-move)
+  }
+}
+
 TEST(AttributeSetTest, GetChecksItsIndex) {
   AttributeSet set = set_of({"A", "B"});
   EXPECT_EQ(set.get(1), "B");
