@@ -137,14 +137,6 @@ void AttributeSet::addIds(const NameId* ids, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) addId(ids[i]);
 }
 
-AttributeSet& AttributeSet::addAll(const std::vector<std::string_view>& names) {
-  NameTable& table = ensureTable();
-  std::vector<NameId> ids(names.size());
-  table.internAll(names.data(), names.size(), ids.data());
-  addIds(ids.data(), ids.size());
-  return *this;
-}
-
 AttributeSet& AttributeSet::add(const AttributeSet& other) {
   if (other.size_ == 0) return *this;
   if (!names_) names_ = other.names_;

@@ -47,10 +47,6 @@ class AttributeSet {
   // Adds each name of `other`, in `other`'s order; returns this set.
   AttributeSet& add(const AttributeSet& other);
 
-  // Adds the names in order, as add() would one by one, but interns them
-  // as one batch: the fast way to fill a set from a line of text.
-  AttributeSet& addAll(const std::vector<std::string_view>& names);
-
   bool contains(std::string_view name) const;
   // True when every name of `other` is here (so true for an empty `other`).
   bool contains(const AttributeSet& other) const;

@@ -6,8 +6,9 @@ NameReader::NameReader() : rules_(kNameSeparators, kNameQuote) {}
 
 void NameReader::addNames(std::string_view text, AttributeSet& set) {
   clear();
-  queue(text);
-  set.addAll(names_);
+  const std::size_t count = queue(text);
+  intern(*set.table());
+  addInterned(0, count, set);
 }
 
 std::size_t NameReader::queue(std::string_view text) {

@@ -23,7 +23,7 @@ class NameReader {
  public:
   NameReader();
 
-  // Adds every name of `text` to `set`, in order.
+  // Adds every name of `text` to `set`, in order; `set` must have a table.
   void addNames(std::string_view text, AttributeSet& set);
   // True when `text` holds at least one name.
   bool hasName(std::string_view text) const;
