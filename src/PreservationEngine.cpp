@@ -233,13 +233,12 @@ void PreservationEngine::buildClosureIndex() {
   if (closureIndexBuilt_) return;
   closureIndexBuilt_ = true;
   buildDependencyLists();
-  const std::size_t dependencyCount = dependencyCount_;
   inZAt_.assign(nameCount_, 0);
   neededAt_.assign(nameCount_, 0);
   singleLeft_ = std::make_unique<Csr>();
   {
     Csr onlyLeftName;  // by dependency: its left name when it has just one
-    for (Id d = 0; d < dependencyCount; ++d) {
+    for (Id d = 0; d < dependencyCount_; ++d) {
       if ((*left_)[d].size() == 1) onlyLeftName.push(*(*left_)[d].begin());
       onlyLeftName.close();
       if ((*left_)[d].empty()) emptyLeft_.push_back(d);
@@ -260,7 +259,7 @@ void PreservationEngine::buildClosureIndex() {
     }
     into.close();
   };
-  for (Id d = 0; d < dependencyCount; ++d) {
+  for (Id d = 0; d < dependencyCount_; ++d) {
     distinctNodes((*left_)[d], *leftNodes_);
     distinctNodes((*right_)[d], *rightNodes_);
   }
@@ -270,8 +269,8 @@ void PreservationEngine::buildClosureIndex() {
   processedAt_.assign(nodeCount_, 0);
   reachableAt_.assign(nodeCount_, 0);
   memos_.resize(nodeCount_);
-  missingAt_.assign(dependencyCount, 0);
-  missing_.assign(dependencyCount, 0);
+  missingAt_.assign(dependencyCount_, 0);
+  missing_.assign(dependencyCount_, 0);
   queuedAt_.assign(schemas_->size(), 0);
   fullAt_.assign(schemas_->size(), 0);
   holdsTargetAt_.assign(schemas_->size(), 0);
