@@ -1,0 +1,48 @@
+#ifndef DEPKEEP_ANALYSIS_H_
+#define DEPKEEP_ANALYSIS_H_
+
+#include <vector>
+
+#include "NameTable.h"
+
+namespace depkeep {
+
+struct Problem;
+
+// One step of a derivation of X -> Y that starts from Z = X. A schema step
+// adds names of schema R that lie in (Z & R)+ & R, + being the closure under
+// all the dependencies; a dependency step cites a preserved dependency
+// whose left side lies in Z and adds names of its right side. Every step
+// adds at least one name that Z lacked.
+struct ProofStep {
+  enum class Kind { kSchema, kDependency };
+  Kind kind = Kind::kSchema;
+  int index = 0;             // the schema's or the cited dependency's index, from 0
+  std::vector<NameId> adds;  // in the order they joined Z
+};
+
+// What settles one dependency X -> Y.
+struct DependencyAccount {
+  bool preserved = false;
+  // Preserved: the derivation; after its last step Y lies in Z. Citations
+  // only go to dependencies whose own derivations do not lead back here.
+  std::vector<ProofStep> steps;
+  // Lost: Z, the smallest set holding X that no schema adds to, and the
+  // names of Y outside it (never empty).
+  std::vector<NameId> closure;
+  std::vector<NameId> missing;
+};
+
+// Every dependency of a problem decided, each with its certificate. Names
+// are ids of the problem's one name table.
+struct Analysis {
+  bool preserved = true;                        // every dependency preserved
+  std::vector<DependencyAccount> dependencies;  // one per dependency, in file order
+};
+
+// Decides every dependency of `problem`.
+Analysis analyze(const Problem& problem);
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_ANALYSIS_H_
