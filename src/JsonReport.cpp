@@ -1,5 +1,6 @@
 #include "JsonReport.h"
 
+#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <string>
@@ -17,21 +18,60 @@ class JsonSink {
  public:
   using Ch = char;
 
-  explicit JsonSink(std::ostream& out) : out_(out) { buffer_.reserve(kSize); }
+  explicit JsonSink(std::ostream& out) : out_(out), buffer_(1 << 16) {}
 
   void Put(char c) {
-    buffer_.push_back(c);
-    if (buffer_.size() == kSize) Flush();
+    buffer_[used_++] = c;
+    if (used_ == buffer_.size()) Flush();
   }
+  // The writer reserves room before it puts a run of characters unchecked
+  // (a long name may need more than the buffer holds).
+  void Reserve(std::size_t count) {
+    if (used_ + count < buffer_.size()) return;
+    Flush();
+    if (count >= buffer_.size()) buffer_.resize(count + 1);
+  }
+  void PutUnchecked(char c) { buffer_[used_++] = c; }
   void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
+    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
   }
 
  private:
-  static constexpr std::size_t kSize = 1 << 16;
   std::ostream& out_;
-  std::string buffer_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+// RapidJSON finds these by argument-dependent lookup, in preference to its
+// generic forms, which check for a full buffer character by character.
+inline void PutReserve(JsonSink& sink, std::size_t count) { sink.Reserve(count); }
+inline void PutUnsafe(JsonSink& sink, char c) { sink.PutUnchecked(c); }
+
+// Every name of the table as a JSON string, encoded once: large accounts
+// name the same names millions of times.
+class EncodedNames {
+ public:
+  explicit EncodedNames(const NameTable& names) {
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text_);
+    std::string utf8;
+    start_.reserve(names.size() + 1);
+    for (NameId id = 0; id < names.size(); ++id) {
+      start_.push_back(text_.GetSize());
+      utf8.clear();
+      append_utf8(names.name(id), utf8);
+      writer.Reset(text_);
+      writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+    }
+    start_.push_back(text_.GetSize());
+  }
+
+  const char* data(NameId id) const { return text_.GetString() + start_[id]; }
+  std::size_t size(NameId id) const { return start_[id + 1] - start_[id]; }
+
+ private:
+  rapidjson::StringBuffer text_;
+  std::vector<std::size_t> start_;
 };
 
 class JsonWriter {
@@ -46,8 +86,13 @@ class JsonWriter {
     writer_.Key("dependencies");
     writer_.StartArray();
     const Dependencies& dependencies = *problem_.dependencies;
-    for (int i = 0; i < dependencies.count(); ++i)
+    for (int i = 0; i < dependencies.count(); ++i) {
+      // Names are spread over memory: fetching those of the dependencies a
+      // little ahead overlaps their cache misses.
+      if (i + 16 < dependencies.count()) prefetchSides(i + 16);
+      if (i + 8 < dependencies.count()) prefetchNames(i + 8);
       writeDependency(i, analysis.dependencies[static_cast<std::size_t>(i)]);
+    }
     writer_.EndArray();
     writer_.EndObject();
     sink_.Put('\n');
@@ -55,15 +100,19 @@ class JsonWriter {
   }
 
  private:
+  void prefetchSides(int i) const {
+    const Dependency& d = problem_.dependencies->get(i);
+    __builtin_prefetch(&d.left());
+    __builtin_prefetch(&d.right());
+  }
+  void prefetchNames(int i) const {
+    const Dependency& d = problem_.dependencies->get(i);
+    for (const AttributeSet* side : {&d.left(), &d.right()})
+      for (NameId id : side->ids()) __builtin_prefetch(names_.data(id));
+  }
+
   void name(NameId id) {
-    const std::string_view text = names_.name(id);
-    if (is_utf8(text)) {
-      writer_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-      return;
-    }
-    scratch_.clear();
-    append_utf8(text, scratch_);
-    writer_.String(scratch_.data(), static_cast<rapidjson::SizeType>(scratch_.size()));
+    writer_.RawValue(names_.data(id), names_.size(id), rapidjson::kStringType);
   }
 
   template <typename Ids>
@@ -107,10 +156,9 @@ class JsonWriter {
   }
 
   const Problem& problem_;
-  const NameTable& names_;
+  const EncodedNames names_;
   JsonSink sink_;
   rapidjson::Writer<JsonSink> writer_;
-  std::string scratch_;
 };
 
 }  // namespace
