@@ -10,6 +10,17 @@
 //             n/20 overlapping schemas of 6-20 names covering every name;
 //             the few dependencies that are not preserved are dropped (to a
 //             fixed point), so that deciding it means checking them all
+//   pairs     a chain of n steps whose left sides are pairs: Ai, Bi -> Ai+1
+//             and Ai, Bi -> Bi+1 in the schemas {Ai, Bi, Ai+1} and
+//             {Ai, Bi, Bi+1}, and Ai, Bi -> T for every i, which only the
+//             far end gives (An, Bn -> T in {An, Bn, T})
+//   pairs_own the same chain, but each Ai, Bi -> Ti has a target of its own,
+//             which only the far end gives (An, Bn -> Ti in {An, Bn, Ti})
+//   funnel    Xi -> T for i = 1..n, where Xi leads into a chain of n steps
+//             that gives T: Xi -> A1 in {Xi, A1}, Aj -> Aj+1 in
+//             {Aj, Aj+1}, An -> T in {An, T}
+// "reversed" writes a pairs chain from its far end back, so that the names
+// come in the other order.
 // "broken" makes a variant that is not preserved: it drops a schema the
 // verdict needs (or, for embedded and random, adds the schema (B1, B2) and
 // the dependency A0 -> B1, which only a walk through every schema that A0
@@ -17,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,17 +141,106 @@ std::string keep_preserved(std::string text) {
   }
 }
 
+void names_line(std::initializer_list<std::string> names, const char* before, const char* after) {
+  out += before;
+  bool first = true;
+  for (const auto& n : names) {
+    if (!first) out += ", ";
+    first = false;
+    out += n;
+  }
+  out += after;
+}
+
+std::string named(char letter, long i) { return letter + std::to_string(i); }
+
+// A chain of n steps over pairs (Ai, Bi); `ownTargets` gives each left side
+// a target Ti of its own instead of the shared T. `broken` drops the far
+// end's schema of the first step's target.
+void pair_chain(long n, bool ownTargets, bool reversed, bool broken) {
+  auto target = [&](long i) { return ownTargets ? named('T', i) : std::string("T"); };
+  auto step = [&](long i, bool schemas) {
+    const std::string a = named('A', i), b = named('B', i);
+    if (i < n) {
+      const std::string a2 = named('A', i + 1), b2 = named('B', i + 1);
+      if (schemas) {
+        names_line({a, b, a2}, "(", ")");
+        line_end();
+        names_line({a, b, b2}, "(", ")");
+        line_end();
+      } else {
+        names_line({a, b}, "", " -> ");
+        out += a2;
+        line_end();
+        names_line({a, b}, "", " -> ");
+        out += b2;
+        line_end();
+        names_line({a, b}, "", " -> ");
+        out += target(i);
+        line_end();
+      }
+    }
+    // The far end gives every target.
+    const long first = ownTargets ? 1 : n;
+    for (long j = first; i == n && j <= n; ++j) {
+      if (schemas) {
+        if (broken && j == first) continue;
+        names_line({a, b, target(j)}, "(", ")");
+      } else {
+        names_line({a, b}, "", " -> ");
+        out += target(j);
+      }
+      line_end();
+    }
+  };
+  for (int part = 0; part < 2; ++part) {
+    for (long k = 1; k <= n; ++k) step(reversed ? n + 1 - k : k, part == 0);
+    if (part == 0) line_end();
+  }
+}
+
+void funnel(long n, bool broken) {
+  const std::string t = "T";
+  for (long i = 1; i <= n; ++i) {
+    names_line({named('X', i), named('A', 1)}, "(", ")");
+    line_end();
+  }
+  for (long j = 1; j < n; ++j) {
+    if (broken && j == n / 2) continue;
+    names_line({named('A', j), named('A', j + 1)}, "(", ")");
+    line_end();
+  }
+  names_line({named('A', n), t}, "(", ")");
+  line_end();
+  line_end();
+  for (long i = 1; i <= n; ++i) {
+    out += named('X', i) + " -> " + named('A', 1);
+    line_end();
+  }
+  for (long j = 1; j < n; ++j) dependency(j, j + 1);
+  out += named('A', n) + " -> " + t;
+  line_end();
+  for (long i = 1; i <= n; ++i) {
+    out += named('X', i) + " -> " + t;
+    line_end();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: depkeep_generate embedded|cycle|chain|walk|random SIZE [broken]\n");
+    std::fprintf(
+        stderr,
+        "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|funnel SIZE "
+        "[broken|reversed]\n");
     return 2;
   }
   const std::string family = argv[1];
   const long n = std::atol(argv[2]);
-  const bool broken = argc > 3 && std::string(argv[3]) == "broken";
+  const std::string variant = argc > 3 ? argv[3] : "";
+  const bool broken = variant == "broken";
+  const bool reversed = variant == "reversed";
   std::mt19937_64 random(static_cast<unsigned long>(n) * 7919 + family.size());
   if (n < 4) return 2;
   if (family == "cycle") {
@@ -164,6 +265,10 @@ int main(int argc, char** argv) {
       out += "A0 -> B1\n";
       out.insert(out.find("\n\n") + 1, "(B1, B2)\n");
     }
+  } else if (family == "pairs" || family == "pairs_own") {
+    pair_chain(n, family == "pairs_own", reversed, broken);
+  } else if (family == "funnel") {
+    funnel(n, broken);
   } else {
     std::fprintf(stderr, "unknown family: %s\n", family.c_str());
     return 2;

@@ -59,6 +59,60 @@ std::uint32_t next_epoch(std::uint32_t& epoch, Stamps&... stamps) {
   return epoch;
 }
 
+// The strongly connected components of a graph given as lists of edges by
+// vertex (vertex v's edges are items[begin[v]] up to items[begin[v + 1]]):
+// the component of each vertex, numbered as they complete, so that what a
+// component reaches has a smaller number. Returns their count. Tarjan's
+// algorithm, without recursion: a path may run through every vertex.
+std::size_t strong_components(const std::vector<std::uint32_t>& begin,
+                              const std::vector<std::uint32_t>& items,
+                              std::vector<std::uint32_t>& component) {
+  using Id = std::uint32_t;
+  const std::size_t count = begin.size() - 1;
+  component.assign(count, 0);
+  std::size_t components = 0;
+  std::vector<Id> order(count, kUnvisited), low(count);
+  std::vector<char> onStack(count, 0);
+  std::vector<Id> stack;
+  std::vector<std::pair<Id, Id>> calls;  // a vertex and its next edge
+  Id counter = 0;
+  auto enter = [&](Id v) {
+    order[v] = low[v] = counter++;
+    stack.push_back(v);
+    onStack[v] = 1;
+    calls.emplace_back(v, begin[v]);
+  };
+  for (Id root = 0; root < count; ++root) {
+    if (order[root] != kUnvisited) continue;
+    enter(root);
+    while (!calls.empty()) {
+      const Id v = calls.back().first;
+      if (calls.back().second < begin[v + 1]) {
+        const Id w = items[calls.back().second++];
+        if (order[w] == kUnvisited) {
+          enter(w);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      calls.pop_back();
+      if (low[v] == order[v]) {
+        Id member;
+        do {
+          member = stack.back();
+          stack.pop_back();
+          onStack[member] = 0;
+          component[member] = static_cast<Id>(components);
+        } while (member != v);
+        ++components;
+      }
+      if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+    }
+  }
+  return components;
+}
+
 }  // namespace
 
 PreservationEngine::PreservationEngine(const Decomposition& decomposition,
@@ -181,57 +235,14 @@ void PreservationEngine::buildDependencyLists() {
 
 void PreservationEngine::findImplicationCycles() {
   // Names joined by single-name left sides (a -> b for A -> ..b..) imply
-  // each other when they lie on a cycle, so they have one closure. Tarjan's
-  // algorithm, without recursion: a cycle may run through every name.
+  // each other when they lie on a cycle, so they have one closure.
   Csr edges;
   for (Id a = 0; a < nameCount_; ++a) {
     for (Id d : (*singleLeft_)[a])
       for (Id b : (*right_)[d]) edges.push(b);
     edges.close();
   }
-  node_.assign(nameCount_, 0);
-  nodeCount_ = 0;
-  std::vector<Id> order(nameCount_, kUnvisited), low(nameCount_);
-  std::vector<char> onStack(nameCount_, 0);
-  std::vector<Id> stack;
-  std::vector<std::pair<Id, Id>> calls;  // a name and its next edge
-  Id counter = 0;
-  auto enter = [&](Id v) {
-    order[v] = low[v] = counter++;
-    stack.push_back(v);
-    onStack[v] = 1;
-    calls.emplace_back(v, edges.begin[v]);
-  };
-  for (Id root = 0; root < nameCount_; ++root) {
-    if (order[root] != kUnvisited) continue;
-    enter(root);
-    while (!calls.empty()) {
-      const Id v = calls.back().first;
-      if (calls.back().second < edges.begin[v + 1]) {
-        const Id w = edges.items[calls.back().second++];
-        if (order[w] == kUnvisited) {
-          enter(w);
-        } else if (onStack[w]) {
-          low[v] = std::min(low[v], order[w]);
-        }
-        continue;
-      }
-      calls.pop_back();
-      if (low[v] == order[v]) {
-        // Nodes are numbered as they complete: what a node implies has a
-        // smaller number.
-        Id member;
-        do {
-          member = stack.back();
-          stack.pop_back();
-          onStack[member] = 0;
-          node_[member] = static_cast<Id>(nodeCount_);
-        } while (member != v);
-        ++nodeCount_;
-      }
-      if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
-    }
-  }
+  nodeCount_ = strong_components(edges.begin, edges.items, node_);
 }
 
 void PreservationEngine::buildClosureIndex() {
@@ -240,6 +251,7 @@ void PreservationEngine::buildClosureIndex() {
   buildDependencyLists();
   inZAt_.assign(nameCount_, 0);
   neededAt_.assign(nameCount_, 0);
+  takenAt_.assign(nameCount_, 0);
   singleLeft_ = std::make_unique<Csr>();
   {
     Csr onlyLeftName;  // by dependency: its left name when it has just one
@@ -294,39 +306,64 @@ bool PreservationEngine::reached(Id node) const {
 
 void PreservationEngine::closeOverNodes(const std::vector<Id>& seeds,
                                         const std::vector<Id>& targets, bool exhaustive) {
+  const std::uint32_t targetEpoch = next_epoch(targetEpoch_, targetAt_);
+  // Visits of schemas that hold the same part of Z close the same seeds,
+  // each for other targets: such a closure goes on where the last stopped.
+  sortedSeeds_.assign(seeds.begin(), seeds.end());
+  std::sort(sortedSeeds_.begin(), sortedSeeds_.end());
+  const bool resume = !exhaustive && resumable_ && sortedSeeds_ == lastSeeds_;
+  resumable_ = false;
+  std::swap(lastSeeds_, sortedSeeds_);
   const std::uint32_t epoch =
-      next_epoch(closureEpoch_, reachedAt_, targetAt_, missingAt_, processedAt_);
-  // The largest remembered closure of a seed is reached at once, and closed:
-  // only what lies beyond it is left to do.
-  base_ = nullptr;
-  for (Id s : seeds) {
-    const Memo* memo = memos_[s].get();
-    if (memo != nullptr && (base_ == nullptr || memo->size > base_->size)) base_ = memo;
-  }
+      resume ? closureEpoch_ : next_epoch(closureEpoch_, reachedAt_, missingAt_, processedAt_);
   auto inBase = [&](Id v) { return base_ != nullptr && base_->holds(v); };
-  reached_.clear();
+  if (!resume) {
+    // The largest remembered closure of a seed is reached at once, and
+    // closed: only what lies beyond it is left to do.
+    base_ = nullptr;
+    for (Id s : seeds) {
+      const Memo* memo = memos_[s].get();
+      if (memo != nullptr && (base_ == nullptr || memo->size > base_->size)) base_ = memo;
+    }
+    reached_.clear();
+    resumeNext_ = 0;
+    resumeWatcher_ = kUnvisited;
+  }
   targetsLeft_ = 0;
   for (Id t : targets) {
-    if (targetAt_[t] == epoch) continue;
-    targetAt_[t] = epoch;
-    if (!inBase(t)) ++targetsLeft_;
+    if (targetAt_[t] == targetEpoch) continue;
+    targetAt_[t] = targetEpoch;
+    if (!reached(t)) ++targetsLeft_;
   }
   auto reach = [&](Id v) {
     if (reachedAt_[v] == epoch || inBase(v)) return;
     reachedAt_[v] = epoch;
     reached_.push_back(v);
-    if (targetAt_[v] == epoch) --targetsLeft_;
+    if (targetAt_[v] == targetEpoch) --targetsLeft_;
   };
   auto done = [&] { return !exhaustive && targetsLeft_ == 0; };
-  for (Id s : seeds) reach(s);
-  if (done()) return;
-  if (base_ == nullptr)  // a remembered closure holds what {} implies
-    for (Id d : emptyLeft_)
-      for (Id w : (*rightNodes_)[d]) reach(w);
-  for (std::size_t next = 0; next < reached_.size() && !done(); ++next) {
+  if (!resume) {
+    for (Id s : seeds) reach(s);
+    if (base_ == nullptr)  // a remembered closure holds what {} implies
+      for (Id d : emptyLeft_)
+        for (Id w : (*rightNodes_)[d]) reach(w);
+  }
+  std::size_t next = resumeNext_;
+  Id at = resumeWatcher_;  // into the watchers of reached_[next], or kUnvisited before them
+  auto pause = [&] {
+    resumeNext_ = next;
+    resumeWatcher_ = at;
+    resumable_ = !exhaustive;
+  };
+  if (done()) return pause();
+  for (; next < reached_.size(); ++next, at = kUnvisited) {
     const Id v = reached_[next];
-    processedAt_[v] = epoch;
-    for (Id d : (*watchers_)[v]) {
+    if (at == kUnvisited) {
+      processedAt_[v] = epoch;
+      at = watchers_->begin[v];
+    }
+    while (at < watchers_->begin[v + 1]) {
+      const Id d = watchers_->items[at++];
       if (missingAt_[d] != epoch) {
         // First met now: count the left nodes not yet processed (and not in
         // the base); each of those decrements it when its turn comes.
@@ -340,9 +377,10 @@ void PreservationEngine::closeOverNodes(const std::vector<Id>& seeds,
       }
       if (missing_[d] != 0) continue;
       for (Id w : (*rightNodes_)[d]) reach(w);
-      if (done()) return;
+      if (done()) return pause();
     }
   }
+  pause();
 }
 
 void PreservationEngine::remember(const std::vector<Id>& seeds) {
@@ -366,16 +404,17 @@ void PreservationEngine::remember(const std::vector<Id>& seeds) {
   memos_[chosen] = std::move(memo);
 }
 
-bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>& targets,
+bool PreservationEngine::grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
                               WalkLog* log) {
-  const std::uint32_t epoch =
-      next_epoch(growEpoch_, inZAt_, neededAt_, queuedAt_, fullAt_, holdsTargetAt_, reachableAt_);
-  std::size_t remaining = 0;
+  const std::uint32_t epoch = next_epoch(growEpoch_, inZAt_, neededAt_, takenAt_, queuedAt_,
+                                         fullAt_, holdsTargetAt_, reachableAt_, sideMetAt_);
+  std::vector<Id> distinctTargets;
   for (Id t : targets) {
     if (neededAt_[t] == epoch) continue;
     neededAt_[t] = epoch;
-    ++remaining;
+    distinctTargets.push_back(t);
   }
+  std::size_t remaining = distinctTargets.size();
   // Without a log, the walk ends as soon as one target proves out of reach.
   // With one, each target is settled, and once one is out of reach the walk
   // runs on to the fixpoint, which is the certificate of what is lost.
@@ -391,8 +430,13 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
   };
   std::vector<Id> z;  // in the order the names joined
   std::vector<Id> queue, urgent, seeds, targetNodes, lacking;
+  std::size_t work = 0;  // what the walk cost, to tell whether its Z is worth remembering
+  // Without a log, the first remembered Z that applies becomes part of Z
+  // without its names being copied: the base.
+  const ZMemo* base = nullptr;
+  auto inZ = [&](Id a) { return inZAt_[a] == epoch || (base != nullptr && base->holds(a)); };
   auto addToZ = [&](Id a) {
-    if (inZAt_[a] == epoch) return;
+    if (inZ(a)) return;
     inZAt_[a] = epoch;
     z.push_back(a);
     if (neededAt_[a] == epoch) --remaining;
@@ -400,6 +444,7 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
   };
   if (log != nullptr) log->restart();
   for (Id a : left) addToZ(a);
+  const std::size_t leftCount = z.size();
   for (Id a : impliedByNothing_) {
     if (log != nullptr) log->begin(ProofStep::Kind::kSchema, *(*schemasOf_)[a].begin());
     addToZ(a);
@@ -410,10 +455,11 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     if (inZAt_[t] != epoch && (*schemasOf_)[t].empty() && !lose(t)) return false;
 
   // Z never leaves X+, the closure of the left side. Computing it costs a
-  // full closure, so it waits until a visit's closure has run to exhaustion;
-  // from then on a target outside it is lost at once, and visits look only
-  // for names inside it.
+  // full closure, so it waits until the visits' closures that ran to
+  // exhaustion have cost as much; from then on a target outside it is
+  // lost at once, and visits look only for names inside it.
   bool boundKnown = false;
+  std::size_t exhaustedWork = 0;
   auto inBound = [&](Id a) { return !boundKnown || reachableAt_[node_[a]] == epoch; };
   auto learnBound = [&] {
     boundKnown = true;
@@ -430,106 +476,305 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     return allInBound;
   };
 
+  auto enqueue = [&](Id s) {
+    if (queuedAt_[s] == epoch || fullAt_[s] == epoch) return;
+    queuedAt_[s] = epoch;
+    (holdsTargetAt_[s] == epoch ? urgent : queue).push_back(s);
+  };
+  // Takes in Z(h), the remembered Z of another left side h that Z now holds:
+  // it lies in the fixpoint, and no schema adds to it alone, so its names
+  // need no visits of their own. Only the schemas of names the memo lacks,
+  // already visited, may now give more.
+  auto takeIn = [&](const ZMemo& memo) {
+    for (Id a : z)
+      if (takenAt_[a] == epoch && !memo.holds(a))
+        for (Id s : (*schemasOf_)[a]) enqueue(s);
+    work += memo.names.size() + memo.bits.size();
+    if (log == nullptr && base == nullptr) {
+      base = &memo;
+      for (Id t : distinctTargets)
+        if (inZAt_[t] != epoch && base->holds(t)) --remaining;
+      return;
+    }
+    if (base != nullptr)
+      for (std::size_t w = 0; w < base->bits.size(); ++w)
+        for (std::uint64_t word = base->bits[w] & ~memo.bits[w]; word != 0; word &= word - 1)
+          for (Id s : (*schemasOf_)[w * 64 + static_cast<unsigned>(__builtin_ctzll(word))])
+            enqueue(s);
+    auto take = [&](Id a) {
+      if (inZ(a)) return;
+      addToZ(a);
+      takenAt_[a] = epoch;
+    };
+    if (log == nullptr) {
+      for (std::size_t w = 0; w < memo.bits.size(); ++w)
+        for (std::uint64_t word = memo.bits[w]; word != 0; word &= word - 1)
+          take(static_cast<Id>(w * 64 + static_cast<unsigned>(__builtin_ctzll(word))));
+      return;
+    }
+    // A logged walk replays the steps that reached it, each still valid on
+    // the larger Z.
+    Id from = 0;
+    for (std::size_t k = 0; k < memo.steps.size(); ++k) {
+      log->begin(memo.steps[k].first, memo.steps[k].second);
+      for (; from < memo.stepEnds[k]; ++from) take(memo.names[from]);
+      log->end();
+    }
+  };
+  // Z holds left side h: what was remembered or proven from h applies. True
+  // when that settles every target (only without a log, and only while the
+  // walk still has targets to reach).
+  const std::size_t memoBytes = (nameCount_ + 63) / 64 * sizeof(std::uint64_t);
+  auto worthRemembering = [&] {
+    return side != kNoSide && work >= memoAfter_ && sideReachable_[side] &&
+           zMemos_[side] == nullptr && zMemoBytes_ + memoBytes <= kMemoBudget;
+  };
+  auto takeSide = [&](Id h, bool toFixpoint) {
+    const ZMemo* memo = zMemos_[h].get();
+    if (memo != nullptr && (log == nullptr || memo->logged)) {
+      if (log == nullptr && !toFixpoint && !worthRemembering()) {
+        std::size_t held = 0;
+        for (Id t : distinctTargets)
+          if (!inZ(t) && memo->holds(t)) ++held;
+        if (held == remaining) return true;
+      }
+      takeIn(*memo);
+      return false;
+    }
+    // Single-name left sides apply their proven dependencies as names join.
+    for (Id d : (*members_)[h]) {
+      if (!proven_[d] || (*left_)[d].size() == 1) continue;
+      work += (*right_)[d].size();
+      if (log != nullptr) log->begin(ProofStep::Kind::kDependency, d);
+      for (Id b : (*right_)[d]) addToZ(b);
+      if (log != nullptr) log->end();
+    }
+    return false;
+  };
+
   // A target joins Z only through a schema that holds it, so such schemas
   // are visited first, as soon as Z meets them.
   for (Id t : targets)
     if (inZAt_[t] != epoch)
       for (Id s : (*schemasOf_)[t]) holdsTargetAt_[s] = epoch;
+  enum class End { kReached, kOutOfReach, kFixpoint };
   std::size_t queueHead = 0, urgentHead = 0, expanded = 0;
-  while (remaining > 0 || lostOne) {
-    if (urgentHead == urgent.size() && expanded < z.size()) {
-      // A new name of Z: its schemas are due for a visit, and dependencies
-      // already proven preserved apply to Z as they stand.
-      const Id a = z[expanded++];
-      for (Id s : (*schemasOf_)[a]) {
-        if (queuedAt_[s] == epoch || fullAt_[s] == epoch) continue;
-        queuedAt_[s] = epoch;
-        (holdsTargetAt_[s] == epoch ? urgent : queue).push_back(s);
+  auto walk = [&](bool toFixpoint) {
+    while (toFixpoint || remaining > 0 || lostOne) {
+      if (urgentHead == urgent.size() && expanded < z.size()) {
+        // A new name of Z: its schemas are due for a visit, and dependencies
+        // already proven preserved apply to Z as they stand.
+        const Id a = z[expanded++];
+        if (takenAt_[a] == epoch) continue;  // came with a remembered Z
+        takenAt_[a] = epoch;
+        work += 1 + (*schemasOf_)[a].size();
+        for (Id s : (*schemasOf_)[a]) enqueue(s);
+        for (Id d : (*singleLeft_)[a]) {
+          if (!proven_[d]) continue;
+          if (log != nullptr) log->begin(ProofStep::Kind::kDependency, d);
+          for (Id b : (*right_)[d]) addToZ(b);
+          if (log != nullptr) log->end();
+        }
+        if (sidesOf_ == nullptr) continue;
+        for (Id h : (*sidesOf_)[a]) {
+          if (sideMetAt_[h] != epoch) {
+            // First met now: count its names not yet taken up; each of those
+            // counts it down when its turn comes.
+            sideMetAt_[h] = epoch;
+            Id missing = 0;
+            for (Id b : (*sides_)[h])
+              if (takenAt_[b] != epoch && (base == nullptr || !base->holds(b))) ++missing;
+            sideMissing_[h] = missing;
+          } else {
+            --sideMissing_[h];
+          }
+          if (sideMissing_[h] == 0 && takeSide(h, toFixpoint)) return End::kReached;
+        }
+        continue;
       }
-      for (Id d : (*singleLeft_)[a]) {
-        if (!proven_[d]) continue;
-        if (log != nullptr) log->begin(ProofStep::Kind::kDependency, d);
-        for (Id b : (*right_)[d]) addToZ(b);
-        if (log != nullptr) log->end();
+      Id s;
+      if (urgentHead < urgent.size()) {
+        s = urgent[urgentHead++];
+      } else if (queueHead < queue.size()) {
+        s = queue[queueHead++];
+      } else {
+        return End::kFixpoint;
       }
-      continue;
-    }
-    Id s;
-    if (urgentHead < urgent.size()) {
-      s = urgent[urgentHead++];
-    } else if (queueHead < queue.size()) {
-      s = queue[queueHead++];
-    } else {
-      break;
-    }
-    queuedAt_[s] = 0;
-    // Z gains (Z & R)+ & R; only the names R still lacks matter, so the
-    // closure stops once it has reached them all.
-    seeds.clear();
-    targetNodes.clear();
-    lacking.clear();
-    for (Id a : (*schemas_)[s]) {
-      if (inZAt_[a] == epoch) {
-        seeds.push_back(node_[a]);
-      } else if (inBound(a)) {
-        lacking.push_back(a);
-        targetNodes.push_back(node_[a]);
+      queuedAt_[s] = 0;
+      // Z gains (Z & R)+ & R; only the names R still lacks matter, so the
+      // closure stops once it has reached them all.
+      seeds.clear();
+      targetNodes.clear();
+      lacking.clear();
+      for (Id a : (*schemas_)[s]) {
+        if (inZ(a)) {
+          seeds.push_back(node_[a]);
+        } else if (inBound(a)) {
+          lacking.push_back(a);
+          targetNodes.push_back(node_[a]);
+        }
       }
+      work += 1 + (*schemas_)[s].size();
+      if (lacking.empty()) {
+        fullAt_[s] = epoch;
+        continue;
+      }
+      closeOverNodes(seeds, targetNodes, false);
+      work += reached_.size();
+      const bool exhausted = targetsLeft_ > 0;
+      const bool costly = reached_.size() >= memoAfter_;
+      if (log != nullptr) log->begin(ProofStep::Kind::kSchema, s);
+      for (Id a : lacking)
+        if (reached(node_[a])) addToZ(a);
+      if (log != nullptr) log->end();
+      // A closure that ran to the end over many nodes is worth remembering.
+      if (exhausted && costly) remember(seeds);
+      // The bound costs a full closure: it is worth it once the closures
+      // that ran to exhaustion, which it would have cut short, cost as much.
+      if (exhausted) exhaustedWork += reached_.size();
+      if (exhausted && !boundKnown && exhaustedWork >= memoAfter_ && !learnBound())
+        return End::kOutOfReach;
     }
-    if (lacking.empty()) {
-      fullAt_[s] = epoch;
-      continue;
+    return End::kReached;
+  };
+
+  End end = walk(false);
+  if (end == End::kOutOfReach) return false;
+  const bool settledByMemo = end == End::kReached && remaining > 0;
+  if (settledByMemo) return true;
+  // A costly walk has its Z remembered: run on to the fixpoint, if it has
+  // not already.
+  if (worthRemembering()) {
+    if (end != End::kFixpoint) end = walk(true);
+    std::size_t bytes = memoBytes;
+    if (log != nullptr)
+      bytes += (z.size() - leftCount) * sizeof(Id) +
+               log->steps().size() * (sizeof(std::pair<ProofStep::Kind, Id>) + sizeof(Id));
+    if (end == End::kFixpoint && zMemoBytes_ + bytes <= kMemoBudget) {
+      auto memo = std::make_unique<ZMemo>();
+      memo->bits.assign((nameCount_ + 63) / 64, 0);
+      for (Id a : z) memo->bits[a / 64] |= std::uint64_t{1} << (a % 64);
+      if (base != nullptr)
+        for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base->bits[w];
+      if (log != nullptr) {
+        memo->logged = true;
+        for (const WalkLog::Step& step : log->steps()) {
+          memo->steps.emplace_back(step.kind, step.index);
+          memo->names.insert(memo->names.end(), log->adds().begin() + step.addsBegin,
+                             log->adds().begin() + step.addsEnd);
+          memo->stepEnds.push_back(static_cast<Id>(memo->names.size()));
+        }
+      }
+      zMemoBytes_ += bytes;
+      zMemos_[side] = std::move(memo);
     }
-    closeOverNodes(seeds, targetNodes, false);
-    const bool exhausted = targetsLeft_ > 0;
-    const bool costly = reached_.size() >= memoAfter_;
-    if (log != nullptr) log->begin(ProofStep::Kind::kSchema, s);
-    for (Id a : lacking)
-      if (reached(node_[a])) addToZ(a);
-    if (log != nullptr) log->end();
-    // A closure that ran to the end over many nodes is worth remembering.
-    if (exhausted && costly) remember(seeds);
-    if (exhausted && !boundKnown && !learnBound()) return false;
   }
   return remaining == 0 && !lostOne;
 }
 
-bool PreservationEngine::decideGroup(const std::vector<Id>& members) {
+bool PreservationEngine::decideGroup(Id side, const std::vector<Id>& members) {
   std::vector<Id> left((*left_)[members.front()].begin(), (*left_)[members.front()].end());
   std::vector<Id> targets;
   for (Id d : members) targets.insert(targets.end(), (*right_)[d].begin(), (*right_)[d].end());
-  if (!grow(left, targets)) return false;
+  if (!grow(side, left, targets)) return false;
   for (Id d : members) proven_[d] = 1;
   return true;
 }
 
-std::vector<std::vector<PreservationEngine::Id>> PreservationEngine::groupsByLeftSide(
-    const std::vector<Id>& hard) const {
-  // One group for each left side, so its members grow one Z: the hard
-  // dependencies ordered by their sorted left sides.
-  std::vector<std::pair<std::vector<Id>, Id>> byLeft(hard.size());
-  for (std::size_t i = 0; i < hard.size(); ++i) {
-    byLeft[i].first.assign((*left_)[hard[i]].begin(), (*left_)[hard[i]].end());
+void PreservationEngine::buildLeftSides(const std::vector<Id>& walked) {
+  // One side for each distinct left side: the dependencies ordered by their
+  // sorted left sides.
+  std::vector<std::pair<std::vector<Id>, Id>> byLeft(walked.size());
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    byLeft[i].first.assign((*left_)[walked[i]].begin(), (*left_)[walked[i]].end());
     std::sort(byLeft[i].first.begin(), byLeft[i].first.end());
-    byLeft[i].second = hard[i];
+    byLeft[i].second = walked[i];
   }
   std::sort(byLeft.begin(), byLeft.end());
-  std::vector<std::vector<Id>> groups;
+  sides_ = std::make_unique<Csr>();
+  members_ = std::make_unique<Csr>();
+  sideOf_.assign(dependencyCount_, kNoSide);
   for (std::size_t i = 0; i < byLeft.size(); ++i) {
-    if (i == 0 || byLeft[i].first != byLeft[i - 1].first) groups.emplace_back();
-    groups.back().push_back(byLeft[i].second);
+    if (i == 0 || byLeft[i].first != byLeft[i - 1].first) {
+      if (i > 0) members_->close();
+      for (Id a : byLeft[i].first) sides_->push(a);
+      sides_->close();
+    }
+    members_->push(byLeft[i].second);
+    sideOf_[byLeft[i].second] = static_cast<Id>(sides_->size() - 1);
   }
-  // Groups whose left side lies downstream among the implications go first,
-  // so what they prove shortens the walks of the groups upstream.
-  auto downstreamRank = [&](const std::vector<Id>& group) {
-    Id rank = 0;
-    for (Id a : (*left_)[group.front()]) rank = std::max(rank, node_[a]);
-    return rank;
-  };
-  std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
-    return downstreamRank(a) < downstreamRank(b);
-  });
-  return groups;
+  if (!byLeft.empty()) members_->close();
+  sidesOf_ = std::make_unique<Csr>(sides_->transpose(nameCount_));
+  // Only a side whose every name some dependency gives can come to lie in
+  // the Z of another; the others are not worth remembering.
+  std::vector<char> given(nameCount_, 0);
+  for (Id a : right_->items) given[a] = 1;
+  sideReachable_.assign(sides_->size(), 1);
+  for (Id h = 0; h < sides_->size(); ++h)
+    for (Id a : (*sides_)[h]) sideReachable_[h] = sideReachable_[h] && given[a];
+  zMemos_.clear();
+  zMemos_.resize(sides_->size());
+  zMemoBytes_ = 0;
+  sideMetAt_.assign(sides_->size(), 0);
+  sideMissing_.assign(sides_->size(), 0);
+}
+
+std::vector<PreservationEngine::Id> PreservationEngine::sidesDownstreamFirst() const {
+  // A name's rank: its component in a graph where each dependency leads
+  // from its left names to its right names, through a vertex of its own
+  // when it has several left names. A name that Z(X) reaches is reached
+  // from X along this graph, so it has no larger a rank than X's largest.
+  // Without walked left sides of several names, the nodes are that order.
+  bool wide = false;
+  for (Id h = 0; h < sides_->size() && !wide; ++h) wide = (*sides_)[h].size() >= 2;
+  std::vector<Id> rank;
+  if (!wide) {
+    rank = node_;
+  } else {
+    const Csr byLeftName = left_->transpose(nameCount_);
+    std::vector<Id> vertexOf(dependencyCount_, kNoSide);
+    std::vector<Id> wideDependencies;
+    for (Id d = 0; d < dependencyCount_; ++d) {
+      if ((*left_)[d].size() < 2) continue;
+      vertexOf[d] = static_cast<Id>(nameCount_ + wideDependencies.size());
+      wideDependencies.push_back(d);
+    }
+    Csr edges;
+    for (Id a = 0; a < nameCount_; ++a) {
+      for (Id d : byLeftName[a]) {
+        if (vertexOf[d] != kNoSide) {
+          edges.push(vertexOf[d]);
+        } else {
+          for (Id b : (*right_)[d]) edges.push(b);
+        }
+      }
+      edges.close();
+    }
+    for (Id d : wideDependencies) {
+      for (Id b : (*right_)[d]) edges.push(b);
+      edges.close();
+    }
+    strong_components(edges.begin, edges.items, rank);
+  }
+  std::vector<Id> sideRank(sides_->size(), 0), order(sides_->size());
+  for (Id h = 0; h < sides_->size(); ++h) {
+    order[h] = h;
+    for (Id a : (*sides_)[h]) sideRank[h] = std::max(sideRank[h], rank[a]);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](Id a, Id b) { return sideRank[a] < sideRank[b]; });
+  return order;
+}
+
+template <typename Decide>
+void PreservationEngine::walkSides(const std::vector<Id>& hard, Decide decide) {
+  buildClosureIndex();
+  buildLeftSides(hard);
+  std::vector<Id> members;
+  for (Id h : sidesDownstreamFirst()) {
+    members.assign((*members_)[h].begin(), (*members_)[h].end());
+    if (!decide(h, members)) return;
+  }
 }
 
 bool PreservationEngine::preservesAll() {
@@ -545,10 +790,12 @@ bool PreservationEngine::preservesAll() {
     }
   }
   if (hard.empty()) return true;
-  buildClosureIndex();
-  for (const auto& group : groupsByLeftSide(hard))
-    if (!decideGroup(group)) return false;
-  return true;
+  bool all = true;
+  walkSides(hard, [&](Id side, const std::vector<Id>& members) {
+    all = decideGroup(side, members);
+    return all;
+  });
+  return all;
 }
 
 std::vector<DependencyAccount> PreservationEngine::accountForAll() {
@@ -568,7 +815,6 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
     if (holder != kTrivially) accounts[d].heldBy = static_cast<int>(holder);
   }
   if (hard.empty()) return accounts;
-  buildClosureIndex();
 
   WalkLog log(nameCount_);
   DerivationBuilder derivations(
@@ -576,11 +822,11 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
       [this](Id d) { return (*left_)[d]; }, [this](Id d) { return (*right_)[d]; });
   std::vector<Id> left, targets;
   std::vector<std::pair<std::uint32_t, Id>> byCompletion;
-  for (const auto& group : groupsByLeftSide(hard)) {
+  walkSides(hard, [&](Id side, const std::vector<Id>& group) {
     left.assign((*left_)[group.front()].begin(), (*left_)[group.front()].end());
     targets.clear();
     for (Id d : group) targets.insert(targets.end(), (*right_)[d].begin(), (*right_)[d].end());
-    grow(left, targets, &log);
+    grow(side, left, targets, &log);
 
     // Members are derived in the order the walk completed them, so later
     // ones can cite earlier ones.
@@ -611,7 +857,8 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
       for (Id a : (*right_)[d])
         if (!log.inZ(a)) account.missing.push_back(a);
     }
-  }
+    return true;
+  });
   return accounts;
 }
 
@@ -619,7 +866,14 @@ bool PreservationEngine::preserves(int index) {
   const Id d = static_cast<Id>(index);
   if (insideOneSchema(d)) return true;
   buildClosureIndex();
-  return decideGroup({d});
+  if (sides_ == nullptr) {
+    // Once, so that what later questions ask can use what this one reached.
+    std::vector<Id> hard;
+    for (Id e = 0; e < dependencyCount_; ++e)
+      if (!insideOneSchema(e)) hard.push_back(e);
+    buildLeftSides(hard);
+  }
+  return decideGroup(sideOf_[d], {d});
 }
 
 }  // namespace depkeep

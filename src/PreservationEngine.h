@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Analysis.h"
@@ -25,16 +26,22 @@ class WalkLog;
 // counter a dependency, over nodes, and stops as soon as the names the
 // schema still lacks are reached; a schema is visited again only when Z
 // gained a name of it, and first when it holds a name still missing;
-// dependencies with the same left side grow one Z; dependencies already
-// proven preserved extend Z directly; and the full closure of a node that
-// proved costly to close is remembered and reused as a head start.
+// dependencies with the same left side grow one Z; left sides are walked
+// downstream first (by an order of the dependencies as a graph, which sees
+// left sides of any size), so that dependencies already proven preserved
+// extend later walks as soon as Z holds their left side; the full closure
+// of a node that proved costly to close is remembered as a head start; and
+// so is the Z that a costly walk reached for its left side: a later walk
+// whose Z comes to hold that left side takes that Z in at once.
 //
 // Both inputs must outlive the engine and stay unchanged.
 class PreservationEngine {
  public:
   // A closure that runs to the end through at least `memoAfter` nodes has
-  // one of its seeds' closures remembered (the default suits large
-  // problems; tests lower it to exercise the memo on small ones).
+  // one of its seeds' closures remembered, and a walk that did at least
+  // `memoAfter` units of work (names taken up, schemas queued, nodes
+  // reached) has its Z remembered (the default suits large problems; tests
+  // lower it to exercise both memos on small ones).
   PreservationEngine(const Decomposition& decomposition, const Dependencies& dependencies,
                      std::size_t memoAfter = 256);
   ~PreservationEngine();
@@ -57,7 +64,19 @@ class PreservationEngine {
     std::size_t size = 0;
     bool holds(Id node) const { return (bits[node / 64] >> (node % 64)) & 1; }
   };
-  static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes
+  // The smallest Z holding one left side that no schema adds to: a bit a
+  // name, Z's names beyond the left side in the order they joined, and,
+  // when the walk was logged, its steps (so a logged walk can replay them).
+  struct ZMemo {
+    std::vector<std::uint64_t> bits;
+    std::vector<Id> names;
+    bool logged = false;
+    std::vector<std::pair<ProofStep::Kind, Id>> steps;  // the cited schema or dependency
+    std::vector<Id> stepEnds;                           // into names, by step
+    bool holds(Id name) const { return (bits[name / 64] >> (name % 64)) & 1; }
+  };
+  static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes, for each kind
+  static constexpr Id kNoSide = UINT32_MAX;
 
   void buildNames();
   void buildSchemaIndex();
@@ -73,8 +92,15 @@ class PreservationEngine {
   void buildDependencyLists();
   void buildClosureIndex();
   void findImplicationCycles();
+  // Indexes the distinct left sides of `walked`, the dependencies that
+  // walks decide, so that walks can use what others proved or reached.
+  void buildLeftSides(const std::vector<Id>& walked);
+  // The left sides, downstream first: a side whose Z may hold another
+  // side comes after it.
+  std::vector<Id> sidesDownstreamFirst() const;
   // Reaches nodes from `seeds` by the dependencies until every target is
   // reached (or, when `exhaustive`, to the end); reached() then tells.
+  // Called again with the same seeds, it goes on from where it stopped.
   void closeOverNodes(const std::vector<Id>& seeds, const std::vector<Id>& targets,
                       bool exhaustive);
   bool reached(Id node) const;
@@ -83,11 +109,15 @@ class PreservationEngine {
   // Grows Z from `left` until it holds every name of `targets`; true if it
   // does. With a `log`, records the steps, and when some target is out of
   // reach grows Z to the fixpoint instead of stopping there.
-  bool grow(const std::vector<Id>& left, const std::vector<Id>& targets, WalkLog* log = nullptr);
-  bool decideGroup(const std::vector<Id>& members);
-  // The dependencies that no single schema holds, grouped by left side,
-  // groups downstream among the implications first.
-  std::vector<std::vector<Id>> groupsByLeftSide(const std::vector<Id>& hard) const;
+  // `side` is the left side's index among the walked ones (kNoSide if it
+  // has none); a costly walk from it is remembered.
+  bool grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
+            WalkLog* log = nullptr);
+  bool decideGroup(Id side, const std::vector<Id>& members);
+  // Takes the walked dependencies, decides those not inside one schema with
+  // `decide(side, members)`, downstream first; stops when it returns false.
+  template <typename Decide>
+  void walkSides(const std::vector<Id>& hard, Decide decide);
 
   const std::size_t memoAfter_;
   const Decomposition& decomposition_;
@@ -111,21 +141,38 @@ class PreservationEngine {
   std::vector<Id> emptyLeft_;                    // dependencies with no left name
   std::vector<Id> impliedByNothing_;             // names of schemas in the closure of {}
 
+  // The left sides walked from, built only when walks are needed.
+  std::unique_ptr<Csr> sides_;                  // names by side, ascending
+  std::unique_ptr<Csr> members_;                // dependencies by side
+  std::unique_ptr<Csr> sidesOf_;                // sides by name
+  std::vector<Id> sideOf_;                      // by dependency, or kNoSide
+  std::vector<char> sideReachable_;             // by side: may lie in another's Z
+  std::vector<std::unique_ptr<ZMemo>> zMemos_;  // by side
+  std::size_t zMemoBytes_ = 0;
+
   // Scratch state, reset by bumping an epoch instead of clearing.
   std::uint32_t markEpoch_ = 0, closureEpoch_ = 0, growEpoch_ = 0;
   std::vector<std::uint32_t> markAt_;  // by name
   std::vector<Id> together_;
+  std::uint32_t targetEpoch_ = 0;
   std::vector<std::uint32_t> reachedAt_, targetAt_;  // by node
-  std::vector<std::uint32_t> reachableAt_;           // by node, stamped with the grow epoch
-  std::vector<std::uint32_t> missingAt_;             // by dependency
-  std::vector<Id> missing_;                          // by dependency
-  std::vector<Id> reached_;                          // nodes, in order, beyond base_
-  std::vector<std::uint32_t> processedAt_;           // by node
-  const Memo* base_ = nullptr;                       // the head start of the last closure
-  std::vector<std::unique_ptr<Memo>> memos_;         // by node
+  // Where the last closure stopped, to go on from there for the same seeds.
+  std::vector<Id> lastSeeds_, sortedSeeds_;
+  bool resumable_ = false;
+  std::size_t resumeNext_ = 0;
+  Id resumeWatcher_ = 0;
+  std::vector<std::uint32_t> reachableAt_;    // by node, stamped with the grow epoch
+  std::vector<std::uint32_t> missingAt_;      // by dependency
+  std::vector<Id> missing_;                   // by dependency
+  std::vector<Id> reached_;                   // nodes, in order, beyond base_
+  std::vector<std::uint32_t> processedAt_;    // by node
+  const Memo* base_ = nullptr;                // the head start of the last closure
+  std::vector<std::unique_ptr<Memo>> memos_;  // by node
   std::size_t memoBytes_ = 0;
   std::size_t targetsLeft_ = 0;
-  std::vector<std::uint32_t> inZAt_, neededAt_;                   // by name
+  std::vector<std::uint32_t> inZAt_, neededAt_, takenAt_;         // by name
+  std::vector<std::uint32_t> sideMetAt_;                          // by side
+  std::vector<Id> sideMissing_;                                   // by side
   std::vector<std::uint32_t> queuedAt_, fullAt_, holdsTargetAt_;  // by schema
 };
 
