@@ -6,11 +6,11 @@
 //    an arrow;
 //  - the report is the input's lines, each with a line end, an empty line,
 //    a line end and one of the two verdicts;
-//  - an engine that remembers every closure it finishes gives the same
-//    verdict;
+//  - engines that remember every closure and walk they finish (or those
+//    past a few steps) give the same verdict;
 //  - the account of every dependency agrees with the verdict, and, for
 //    problems with few names, every certificate passes the independent
-//    checker;
+//    checker, also from the remembering engines;
 //  - for problems with few names, the verdict agrees with the definition of
 //    preservation, and each dependency's with the literal algorithm.
 
@@ -77,9 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string verdict = report.substr(echo.size());
   const bool preserved = verdict == std::string("\n") + depkeep::kPreservedVerdict;
   check(preserved || verdict == std::string("\n") + depkeep::kNotPreservedVerdict);
-  // The same answer from an engine that remembers every closure it finishes.
-  check(depkeep::PreservationEngine(*problem.decomposition, *problem.dependencies, 1)
-            .preservesAll() == preserved);
+  // The same answer from engines that remember every closure and walk they
+  // finish, or those past a few steps (which later walks then take in).
+  for (std::size_t memoAfter : {1, 8})
+    check(depkeep::PreservationEngine(*problem.decomposition, *problem.dependencies, memoAfter)
+              .preservesAll() == preserved);
 
   const depkeep::Analysis analysis = depkeep::analyze(problem);
   check(analysis.preserved == preserved);
@@ -103,6 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (names.size() > 12 || schemas.count() > 12 || dependencies.count() > 24) return 0;
   check(preserved == depkeep::reference::preserved_by_definition(model));
   check(depkeep::check_certificates(problem, analysis).empty());
+  for (std::size_t memoAfter : {1, 8}) {
+    depkeep::Analysis remembering;
+    remembering.dependencies =
+        depkeep::PreservationEngine(*problem.decomposition, *problem.dependencies, memoAfter)
+            .accountForAll();
+    for (const auto& account : remembering.dependencies)
+      remembering.preserved = remembering.preserved && account.preserved;
+    check(remembering.preserved == preserved);
+    check(depkeep::check_certificates(problem, remembering).empty());
+  }
   for (int i = 0; i < dependencies.count(); ++i)
     check(schemas.keeps(dependencies, i) ==
           depkeep::reference::keeps(model, static_cast<std::size_t>(i)));

@@ -76,6 +76,24 @@ TEST(CertificatePropertyTest, RandomProblemsHaveValidCertificates) {
   }
 }
 
+// Chains over pairs of names, where walks take in what earlier walks
+// reached: certificates stay valid, with every walk's Z remembered or none.
+TEST(CertificatePropertyTest, ChainsOfPairsHaveValidCertificates) {
+  std::mt19937 random(1217);
+  int preserved = 0;
+  const int rounds = 800;
+  for (int round = 0; round < rounds && !HasFailure(); ++round) {
+    const reference::Problem expected = reference::random_chain_problem(random, 2 + round % 12);
+    const std::string text = reference::to_text(expected);
+    const Problem problem = read_problem(text);
+    preserved += check(expected, problem, analyze(problem), text);
+    for (std::size_t memoAfter : {1, 8, 32})
+      check(expected, problem, analyze_with_memo_after(problem, memoAfter), text);
+  }
+  EXPECT_GT(preserved, rounds / 10);
+  EXPECT_LT(preserved, rounds * 9 / 10);
+}
+
 // Along a chain, each derivation cites the one before it instead of walking
 // the whole chain again.
 TEST(CertificatePropertyTest, ChainDerivationsStayShort) {

@@ -119,6 +119,49 @@ TEST(PreservationPropertyTest, RememberedClosuresChangeNoAnswer) {
   }
 }
 
+// Chains over pairs of names, in random orders: walks whose Z comes to hold
+// the left sides of other walks, so that what those proved or reached
+// carries over. With the threshold at one, every walk's Z is remembered;
+// with higher ones, cheap walks take in what costly ones remembered. One
+// engine also answers each question, in both orders.
+TEST(PreservationPropertyTest, ChainsOfPairsAgreeWhateverIsRemembered) {
+  const struct {
+    int fewestSteps, mostSteps, rounds;
+    bool byDefinition;
+  } runs[] = {{2, 4, 1500, true}, {5, 16, 400, false}};
+  std::mt19937 random(1216);
+  for (const auto& run : runs) {
+    int preserved = 0;
+    for (int round = 0; round < run.rounds && !HasFailure(); ++round) {
+      const int steps = run.fewestSteps + round % (run.mostSteps - run.fewestSteps + 1);
+      const reference::Problem expected = reference::random_chain_problem(random, steps);
+      const std::string text = reference::to_text(expected);
+      const Problem problem = read_problem(text);
+      const bool literal = reference::keeps_all(expected);
+      if (run.byDefinition) {
+        EXPECT_EQ(reference::preserved_by_definition(expected), literal) << text;
+      }
+      for (std::size_t memoAfter : {1, 4, 16, 64, 256})
+        EXPECT_EQ(PreservationEngine(*problem.decomposition, *problem.dependencies, memoAfter)
+                      .preservesAll(),
+                  literal)
+            << text << "remembering after " << memoAfter;
+      const int count = problem.dependencies->count();
+      for (bool backwards : {true, false}) {
+        PreservationEngine engine(*problem.decomposition, *problem.dependencies, 1);
+        for (int k = 0; k < count; ++k) {
+          const int i = backwards ? count - 1 - k : k;
+          EXPECT_EQ(engine.preserves(i), reference::keeps(expected, static_cast<std::size_t>(i)))
+              << text << "dependency " << i;
+        }
+      }
+      preserved += literal;
+    }
+    EXPECT_GT(preserved, run.rounds / 10);
+    EXPECT_LT(preserved, run.rounds * 9 / 10);
+  }
+}
+
 TEST(PreservationPropertyTest, ClosureOrderAgreesWithFullPasses) {
   std::mt19937 random(7);
   for (int round = 0; round < 3000 && !HasFailure(); ++round) {

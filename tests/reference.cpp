@@ -130,6 +130,55 @@ Problem random_problem(std::mt19937& random, const Names& pool, const Shape& sha
   return problem;
 }
 
+Problem random_chain_problem(std::mt19937& random, int steps) {
+  auto chance = [&](int percent) {
+    return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+  };
+  auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  auto a = [](int i) { return "A" + std::to_string(i); };
+  auto b = [](int i) { return "B" + std::to_string(i); };
+  const Names targets = {"T", "U", "V"};
+  // Half the chains lack no schema.
+  const int kept = chance(50) ? 100 : 90;
+  Problem problem;
+  auto pair = [&](int i) { return chance(50) ? Names{a(i), b(i)} : Names{b(i), a(i)}; };
+  for (int i = 1; i < steps; ++i) {
+    for (const std::string& next : {a(i + 1), b(i + 1)}) {
+      if (chance(kept)) problem.schemas.push_back({a(i), b(i), next});
+      if (chance(90)) problem.fds.push_back({pair(i), {next}});
+    }
+    if (chance(70)) {
+      // To targets, or to names further down: one or two.
+      Names right;
+      for (int k = chance(30) ? 2 : 1; k > 0; --k) {
+        const int j = i + 1 + below(steps - i);
+        right.push_back(chance(60) ? targets[static_cast<std::size_t>(below(3))]
+                                   : (chance(50) ? a(j) : b(j)));
+      }
+      problem.fds.push_back({pair(i), right});
+    }
+  }
+  for (const std::string& t : targets) {
+    if (chance(kept)) problem.schemas.push_back({a(steps), b(steps), t});
+    problem.fds.push_back({pair(steps), {t}});
+  }
+  // Noise: a single-name left side, schemas across the chain.
+  auto any = [&] { return chance(50) ? a(1 + below(steps)) : b(1 + below(steps)); };
+  if (chance(10)) problem.fds.push_back({{any()}, {any()}});
+  if (chance(50)) {
+    // Across the chain, in a schema of its own: once Z holds both left
+    // names, from wherever, the schema gives the right one.
+    Fd across{{any(), any()}, {chance(50) ? any() : targets[static_cast<std::size_t>(below(3))]}};
+    problem.schemas.push_back({across.left[0], across.left[1], across.right[0]});
+    problem.fds.push_back(std::move(across));
+  }
+  if (chance(30))
+    problem.schemas.push_back({any(), any(), targets[static_cast<std::size_t>(below(3))]});
+  std::shuffle(problem.schemas.begin(), problem.schemas.end(), random);
+  std::shuffle(problem.fds.begin(), problem.fds.end(), random);
+  return problem;
+}
+
 std::string to_text(const Problem& problem) {
   auto join = [](const Names& names, const char* separator) {
     std::string text;

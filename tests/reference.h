@@ -50,6 +50,13 @@ struct Shape {
 // names in no schema all occur.
 Problem random_problem(std::mt19937& random, const Names& pool, const Shape& shape);
 
+// A random chain over pairs of names: steps Ai, Bi -> Ai+1 and
+// Ai, Bi -> Bi+1 in schemas {Ai, Bi, Ai+1} and {Ai, Bi, Bi+1} (in half the
+// chains, each now and then missing), dependencies from the pairs to names further down the
+// chain or to targets that only its far end gives, a little noise, all in
+// a random order. It has 2 * `steps` + 3 names.
+Problem random_chain_problem(std::mt19937& random, int steps);
+
 // The problem as a problem file's text.
 std::string to_text(const Problem& problem);
 
