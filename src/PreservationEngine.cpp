@@ -350,7 +350,9 @@ void PreservationEngine::closeOverNodes(const std::vector<Id>& seeds,
   }
   std::size_t next = resumeNext_;
   Id at = resumeWatcher_;  // into the watchers of reached_[next], or kUnvisited before them
+  const std::size_t reachedBefore = resume ? reached_.size() : 0;
   auto pause = [&] {
+    newlyReached_ = reached_.size() - reachedBefore;
     resumeNext_ = next;
     resumeWatcher_ = at;
     resumable_ = !exhaustive;
@@ -408,7 +410,8 @@ bool PreservationEngine::grow(Id side, const std::vector<Id>& left, const std::v
                               WalkLog* log) {
   const std::uint32_t epoch = next_epoch(growEpoch_, inZAt_, neededAt_, takenAt_, queuedAt_,
                                          fullAt_, holdsTargetAt_, reachableAt_, sideMetAt_);
-  std::vector<Id> distinctTargets;
+  std::vector<Id>& distinctTargets = walkTargets_;
+  distinctTargets.clear();
   for (Id t : targets) {
     if (neededAt_[t] == epoch) continue;
     neededAt_[t] = epoch;
@@ -428,8 +431,16 @@ bool PreservationEngine::grow(Id side, const std::vector<Id>& left, const std::v
     lostOne = true;
     return true;
   };
-  std::vector<Id> z;  // in the order the names joined
-  std::vector<Id> queue, urgent, seeds, targetNodes, lacking;
+  // Scratch lists, kept from walk to walk for their storage.
+  std::vector<Id>& z = walkZ_;  // in the order the names joined
+  std::vector<Id>& queue = walkQueue_;
+  std::vector<Id>& urgent = walkUrgent_;
+  std::vector<Id>& seeds = walkSeeds_;
+  std::vector<Id>& targetNodes = walkTargetNodes_;
+  std::vector<Id>& lacking = walkLacking_;
+  z.clear();
+  queue.clear();
+  urgent.clear();
   std::size_t work = 0;  // what the walk cost, to tell whether its Z is worth remembering
   // Without a log, the first remembered Z that applies becomes part of Z
   // without its names being copied: the base.
@@ -620,7 +631,7 @@ bool PreservationEngine::grow(Id side, const std::vector<Id>& left, const std::v
         continue;
       }
       closeOverNodes(seeds, targetNodes, false);
-      work += reached_.size();
+      work += newlyReached_;
       const bool exhausted = targetsLeft_ > 0;
       const bool costly = reached_.size() >= memoAfter_;
       if (log != nullptr) log->begin(ProofStep::Kind::kSchema, s);
@@ -631,21 +642,31 @@ bool PreservationEngine::grow(Id side, const std::vector<Id>& left, const std::v
       if (exhausted && costly) remember(seeds);
       // The bound costs a full closure: it is worth it once the closures
       // that ran to exhaustion, which it would have cut short, cost as much.
-      if (exhausted) exhaustedWork += reached_.size();
-      if (exhausted && !boundKnown && exhaustedWork >= memoAfter_ && !learnBound())
+      // Run on to be remembered, the walk has every target, and the bound
+      // would not pay.
+      if (exhausted) exhaustedWork += newlyReached_;
+      if (exhausted && !boundKnown && !toFixpoint && exhaustedWork >= memoAfter_ && !learnBound())
         return End::kOutOfReach;
     }
     return End::kReached;
   };
 
   End end = walk(false);
+  walkWork_ += work;
   if (end == End::kOutOfReach) return false;
   const bool settledByMemo = end == End::kReached && remaining > 0;
   if (settledByMemo) return true;
   // A costly walk has its Z remembered: run on to the fixpoint, if it has
-  // not already.
-  if (worthRemembering()) {
-    if (end != End::kFixpoint) end = walk(true);
+  // not already. Running on starts only while what it cost so far is under
+  // a quarter of what the walks cost (and a little more), so remembering
+  // costs little more than one run beyond what it may save.
+  const std::size_t allowed = walkWork_ / 4 + memoAfter_ * 1024;
+  if (worthRemembering() && memoWork_ < allowed) {
+    if (end != End::kFixpoint) {
+      const std::size_t before = work;
+      end = walk(true);
+      memoWork_ += work - before;
+    }
     std::size_t bytes = memoBytes;
     if (log != nullptr)
       bytes += (z.size() - leftCount) * sizeof(Id) +
@@ -673,10 +694,11 @@ bool PreservationEngine::grow(Id side, const std::vector<Id>& left, const std::v
 }
 
 bool PreservationEngine::decideGroup(Id side, const std::vector<Id>& members) {
-  std::vector<Id> left((*left_)[members.front()].begin(), (*left_)[members.front()].end());
-  std::vector<Id> targets;
-  for (Id d : members) targets.insert(targets.end(), (*right_)[d].begin(), (*right_)[d].end());
-  if (!grow(side, left, targets)) return false;
+  groupLeft_.assign((*left_)[members.front()].begin(), (*left_)[members.front()].end());
+  groupTargets_.clear();
+  for (Id d : members)
+    groupTargets_.insert(groupTargets_.end(), (*right_)[d].begin(), (*right_)[d].end());
+  if (!grow(side, groupLeft_, groupTargets_)) return false;
   for (Id d : members) proven_[d] = 1;
   return true;
 }
@@ -684,24 +706,32 @@ bool PreservationEngine::decideGroup(Id side, const std::vector<Id>& members) {
 void PreservationEngine::buildLeftSides(const std::vector<Id>& walked) {
   // One side for each distinct left side: the dependencies ordered by their
   // sorted left sides.
-  std::vector<std::pair<std::vector<Id>, Id>> byLeft(walked.size());
-  for (std::size_t i = 0; i < walked.size(); ++i) {
-    byLeft[i].first.assign((*left_)[walked[i]].begin(), (*left_)[walked[i]].end());
-    std::sort(byLeft[i].first.begin(), byLeft[i].first.end());
-    byLeft[i].second = walked[i];
+  Csr sorted;  // by position in `walked`
+  for (Id d : walked) {
+    const auto names = (*left_)[d];
+    const std::size_t from = sorted.items.size();
+    sorted.items.insert(sorted.items.end(), names.begin(), names.end());
+    std::sort(sorted.items.begin() + static_cast<std::ptrdiff_t>(from), sorted.items.end());
+    sorted.close();
   }
-  std::sort(byLeft.begin(), byLeft.end());
+  std::vector<Id> byLeft(walked.size());
+  for (Id i = 0; i < byLeft.size(); ++i) byLeft[i] = i;
+  auto before = [&](Id i, Id j) {
+    const auto a = sorted[i], b = sorted[j];
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+  };
+  std::stable_sort(byLeft.begin(), byLeft.end(), before);
   sides_ = std::make_unique<Csr>();
   members_ = std::make_unique<Csr>();
   sideOf_.assign(dependencyCount_, kNoSide);
-  for (std::size_t i = 0; i < byLeft.size(); ++i) {
-    if (i == 0 || byLeft[i].first != byLeft[i - 1].first) {
-      if (i > 0) members_->close();
-      for (Id a : byLeft[i].first) sides_->push(a);
+  for (std::size_t k = 0; k < byLeft.size(); ++k) {
+    if (k == 0 || before(byLeft[k - 1], byLeft[k])) {
+      if (k > 0) members_->close();
+      for (Id a : sorted[byLeft[k]]) sides_->push(a);
       sides_->close();
     }
-    members_->push(byLeft[i].second);
-    sideOf_[byLeft[i].second] = static_cast<Id>(sides_->size() - 1);
+    members_->push(walked[byLeft[k]]);
+    sideOf_[walked[byLeft[k]]] = static_cast<Id>(sides_->size() - 1);
   }
   if (!byLeft.empty()) members_->close();
   sidesOf_ = std::make_unique<Csr>(sides_->transpose(nameCount_));

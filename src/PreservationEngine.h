@@ -149,6 +149,7 @@ class PreservationEngine {
   std::vector<char> sideReachable_;             // by side: may lie in another's Z
   std::vector<std::unique_ptr<ZMemo>> zMemos_;  // by side
   std::size_t zMemoBytes_ = 0;
+  std::size_t walkWork_ = 0, memoWork_ = 0;  // what walks cost, and running them on to remember
 
   // Scratch state, reset by bumping an epoch instead of clearing.
   std::uint32_t markEpoch_ = 0, closureEpoch_ = 0, growEpoch_ = 0;
@@ -160,6 +161,7 @@ class PreservationEngine {
   std::vector<Id> lastSeeds_, sortedSeeds_;
   bool resumable_ = false;
   std::size_t resumeNext_ = 0;
+  std::size_t newlyReached_ = 0;  // by the last closure, resumed or not
   Id resumeWatcher_ = 0;
   std::vector<std::uint32_t> reachableAt_;    // by node, stamped with the grow epoch
   std::vector<std::uint32_t> missingAt_;      // by dependency
@@ -170,6 +172,8 @@ class PreservationEngine {
   std::vector<std::unique_ptr<Memo>> memos_;  // by node
   std::size_t memoBytes_ = 0;
   std::size_t targetsLeft_ = 0;
+  std::vector<Id> walkZ_, walkQueue_, walkUrgent_, walkSeeds_, walkTargetNodes_, walkLacking_,
+      walkTargets_, groupLeft_, groupTargets_;
   std::vector<std::uint32_t> inZAt_, neededAt_, takenAt_;         // by name
   std::vector<std::uint32_t> sideMetAt_;                          // by side
   std::vector<Id> sideMissing_;                                   // by side
