@@ -588,14 +588,12 @@ bool PreservationEngine::grow(Id side, const std::vector<Id>& left, const std::v
         }
         if (sidesOf_ == nullptr) continue;
         for (Id h : (*sidesOf_)[a]) {
+          // Each of its names counts it down as it is taken up here (names
+          // that came with a remembered Z do not, which only forgoes a
+          // shortcut).
           if (sideMetAt_[h] != epoch) {
-            // First met now: count its names not yet taken up; each of those
-            // counts it down when its turn comes.
             sideMetAt_[h] = epoch;
-            Id missing = 0;
-            for (Id b : (*sides_)[h])
-              if (takenAt_[b] != epoch && (base == nullptr || !base->holds(b))) ++missing;
-            sideMissing_[h] = missing;
+            sideMissing_[h] = static_cast<Id>((*sides_)[h].size() - 1);
           } else {
             --sideMissing_[h];
           }
