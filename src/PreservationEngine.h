@@ -152,17 +152,16 @@ class PreservationEngine {
   std::size_t walkWork_ = 0, memoWork_ = 0;  // what walks cost, and running them on to remember
 
   // Scratch state, reset by bumping an epoch instead of clearing.
-  std::uint32_t markEpoch_ = 0, closureEpoch_ = 0, growEpoch_ = 0;
+  std::uint32_t markEpoch_ = 0, closureEpoch_ = 0, growEpoch_ = 0, targetEpoch_ = 0;
   std::vector<std::uint32_t> markAt_;  // by name
   std::vector<Id> together_;
-  std::uint32_t targetEpoch_ = 0;
   std::vector<std::uint32_t> reachedAt_, targetAt_;  // by node
   // Where the last closure stopped, to go on from there for the same seeds.
   std::vector<Id> lastSeeds_, sortedSeeds_;
-  bool resumable_ = false;
   std::size_t resumeNext_ = 0;
   std::size_t newlyReached_ = 0;  // by the last closure, resumed or not
   Id resumeWatcher_ = 0;
+  bool resumable_ = false;
   std::vector<std::uint32_t> reachableAt_;    // by node, stamped with the grow epoch
   std::vector<std::uint32_t> missingAt_;      // by dependency
   std::vector<Id> missing_;                   // by dependency
