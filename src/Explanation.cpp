@@ -67,8 +67,8 @@ class Explainer {
     return std::to_string(problem_.dependencies->lineNumber(i)) + ". sor";
   }
   std::string schemaText(int j) const {
-    return std::to_string(j + 1) + ". sor: (" +
-           list(problem_.decomposition->get(j).ids(), kListedNames) + ")";
+    return "(" + list(problem_.decomposition->get(j).ids(), kListedNames) + ") sema (" +
+           std::to_string(j + 1) + ". sor)";
   }
 
   void summary() {
@@ -101,11 +101,11 @@ class Explainer {
     for (const ProofStep& step : account.steps) {
       out_ << "  " << ++number << ". ";
       if (step.kind == ProofStep::Kind::kSchema) {
-        out_ << "a(z) " << schemaText(step.index)
-             << " sema: (Z es a sema kozos reszenek lezartja) a semaban ad: ";
+        out_ << "az " << schemaText(step.index)
+             << ": Z-vel kozos reszenek lezartjabol a semaban ad: ";
       } else {
-        out_ << "a mar megorzott " << dependencyLine(step.index) << " ("
-             << dependencyText(step.index) << ") bal oldala Z-ben van, ad: ";
+        out_ << "a mar megorzott " << dependencyText(step.index) << " ("
+             << dependencyLine(step.index) << ") bal oldala Z-ben van, ad: ";
       }
       out_ << list(step.adds) << '\n';
     }
@@ -117,9 +117,10 @@ class Explainer {
          << "  Z, a bal oldalbol elerheto halmaz (egyik sema sem bovitheti): {"
          << list(account.closure, kListedNames) << "}\n"
          << "  Z-bol hianyzik a jobb oldalrol: " << list(account.missing) << '\n'
-         << "  Ellenpelda: ket sor, amelyek pontosan Z nevein egyeznek (0 = 0), mashol\n"
-         << "  kulonboznek (0 es 1). A semakra vetitve minden, a semaban ervenyes fuggoseget\n"
-         << "  teljesitenek, megis egyeznek a bal oldalon, a hianyzo neveken pedig nem.\n";
+         << "  Ellenpelda: a t1 es t2 sor pontosan Z nevein egyezik (mindket sorban 0), a\n"
+         << "  tobbi neven kulonbozik (0 es 1). Minden semara vetitve teljesitik a semaban\n"
+         << "  ervenyes osszes fuggoseget, megis a bal oldalon egyeznek, a hianyzo neveken\n"
+         << "  pedig nem: a semak fuggosegei nem zarjak ki, hogy a fuggoseg seruljon.\n";
     if (!showTables_) {
       out_ << "  (A semak tablai itt nagyok lennenek: a teljes beszamolo: --json.)\n";
       return;
@@ -131,24 +132,30 @@ class Explainer {
       const AttributeSet& schema = schemas.get(j);
       out_ << "  " << schemaText(j) << '\n';
       if (schema.count() == 0) continue;
-      std::vector<std::string> header;
-      std::size_t width = 0;
+      std::vector<std::string> header{""}, first{"t1"}, second{"t2"};
       for (NameId a : schema.ids()) {
         header.push_back(name(a));
-        width = std::max(width, header.back().size());
+        first.emplace_back("0");
+        second.emplace_back(inZ[a] ? "0" : "1");
       }
-      row(header, width);
-      std::vector<std::string> first(header.size(), "0"), second;
-      for (NameId a : schema.ids()) second.emplace_back(inZ[a] ? "0" : "1");
-      row(first, width);
-      row(second, width);
+      std::vector<std::size_t> widths;
+      for (std::size_t k = 0; k < header.size(); ++k)
+        widths.push_back(std::max(display_width(header[k]), display_width(first[k])));
+      for (const auto* cells : {&header, &first, &second}) row(*cells, widths);
     }
   }
 
-  void row(const std::vector<std::string>& cells, std::size_t width) {
-    out_ << "    |";
-    for (const auto& cell : cells)
-      out_ << ' ' << cell << std::string(width - cell.size(), ' ') << " |";
+  // Characters, not bytes: names are UTF-8 here.
+  static std::size_t display_width(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+  }
+
+  void row(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths) {
+    out_ << "   ";
+    for (std::size_t k = 0; k < cells.size(); ++k)
+      out_ << ' ' << cells[k] << std::string(widths[k] - display_width(cells[k]), ' ') << " |";
     out_ << '\n';
   }
 
