@@ -66,7 +66,9 @@ class CliTest : public ::testing::Test {
     if (child == 0) {
       const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
-      dup2(open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      dup2(open(output_.empty() ? outputFile.c_str() : output_.c_str(),
+                O_WRONLY | O_CREAT | O_TRUNC, 0644),
+           1);
       // Relative paths name files in the test's folder.
       if (chdir(dir_.c_str()) != 0) _exit(126);
       if (!input.empty()) dup2(open(input.c_str(), O_RDONLY), 0);
@@ -90,6 +92,7 @@ class CliTest : public ::testing::Test {
   }
 
   std::string dir_;
+  std::string output_;  // where standard output goes, when not to a file of the test's
 };
 
 std::string failure(const std::string& message) { return "Hiba tortent: \n" + message + "\n"; }
@@ -330,6 +333,14 @@ TEST_F(CliTest, BadOptionsTouchNothing) {
     EXPECT_EQ(outcome.output, "");
     EXPECT_FALSE(exists(path("r.txt")));
   }
+}
+
+TEST_F(CliTest, UnwritableStandardOutputIsAFailure) {
+  output_ = "/dev/full";
+  const Outcome outcome = run({"--json", write("p.txt", kLostProblem), path("r.txt")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.errors, failure("Hiba a szabvanyos kimenet irasa soran"));
+  EXPECT_EQ(read(path("r.txt")), kLostReport);
 }
 
 TEST_F(CliTest, FailuresUnderEachOptionPrintNothingOnStandardOutput) {
