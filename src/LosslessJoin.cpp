@@ -86,7 +86,7 @@ LosslessAccount lossless_by(int row, std::vector<ChaseStep> steps) {
 // lacks it, so only the schemas that hold all such names need a closure,
 // and the first whose closure holds every name ends the search. Then the
 // pairwise growth of such rows, which settles most lossless problems
-// quickly, within a budget of a few times the problem's size; then the
+// quickly, within a budget of some tens of times the problem's size; then the
 // chase itself.
 LosslessAccount decide_lossless(const Decomposition& decomposition,
                                 const Dependencies& dependencies, bool pairwiseFirst) {
@@ -130,7 +130,7 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
   }
 
   std::int64_t budget =
-      4 * static_cast<std::int64_t>(nameCount + schemaCells + dependencyNames) + 100000;
+      64 * static_cast<std::int64_t>(nameCount + schemaCells + dependencyNames) + 1000000;
   std::optional<DependencyIndex> index;
   std::optional<SchemaClosure> closure;
   std::optional<PairwiseJoin> pairwise;

@@ -9,10 +9,13 @@ namespace depkeep {
 
 namespace {
 
+// The splitmix64 finalizer: every bit of x reaches the low bits.
 std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
   x ^= x >> 31;
-  x *= 0x9E3779B97F4A7C15ULL;
-  x ^= x >> 29;
   return x;
 }
 
@@ -143,19 +146,15 @@ std::uint32_t TableauChase::cellOf(std::uint32_t row, NameId column) {
 }
 
 void TableauChase::cellStored(std::uint32_t row, NameId column) {
-  std::uint32_t cells[64];
-  std::vector<std::uint32_t> many;
   for (std::uint32_t d : dependencies_.watchers(column)) {
     const IdSpan left = dependencies_.left(d);
-    std::uint32_t* out = cells;
-    if (left.size() > 64) {
-      many.resize(left.size());
-      out = many.data();
+    leftCells_.clear();
+    for (NameId id : left) {
+      const std::uint32_t cell = cells_->find(CellMap::key(row, id));
+      if (cell == kNone) break;
+      leftCells_.push_back(cell);
     }
-    bool all = true;
-    for (std::size_t i = 0; i < left.size() && all; ++i)
-      all = (out[i] = cells_->find(CellMap::key(row, left.first[i]))) != kNone;
-    if (all) meet(d, row, out);
+    if (leftCells_.size() == left.size()) meet(d, row, leftCells_.data());
   }
 }
 

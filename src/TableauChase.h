@@ -97,7 +97,8 @@ class TableauChase {
   std::vector<std::uint32_t> meetingDependency_, meetingRow_, meetingBegin_{0}, meetingCells_;
   std::vector<Entry> table_;
   std::size_t tableFill_ = 0;
-  std::vector<std::uint32_t> roots_;  // scratch: a signature's roots
+  std::vector<std::uint32_t> roots_;      // scratch: a signature's roots
+  std::vector<std::uint32_t> leftCells_;  // scratch: a row's cells on a left side
 
   std::vector<Merge> pending_;
   std::vector<Step> steps_;
