@@ -116,7 +116,7 @@ int TableauChase::run() {
     }
   }
   for (std::uint32_t d : dependencies_.emptyLeft())
-    for (int r = 0; r < rows; ++r) meet(d, static_cast<std::uint32_t>(r), nullptr);
+    for (int r = 0; r < rows; ++r) meet(d, static_cast<std::uint32_t>(r), {});
   for (std::size_t next = 0; next < pending_.size() && complete_ < 0; ++next) {
     const Merge merge = pending_[next];
     const std::uint32_t a = cellOf(merge.rows[0], merge.column);
@@ -154,18 +154,18 @@ void TableauChase::cellStored(std::uint32_t row, NameId column) {
       if (cell == kNone) break;
       leftCells_.push_back(cell);
     }
-    if (leftCells_.size() == left.size()) meet(d, row, leftCells_.data());
+    if (leftCells_.size() == left.size()) meet(d, row, leftCells_);
   }
 }
 
-void TableauChase::meet(std::uint32_t dependency, std::uint32_t row, const std::uint32_t* cells) {
+void TableauChase::meet(std::uint32_t dependency, std::uint32_t row,
+                        const std::vector<std::uint32_t>& cells) {
   const auto meeting = static_cast<std::uint32_t>(meetingDependency_.size());
   meetingDependency_.push_back(dependency);
   meetingRow_.push_back(row);
-  const std::size_t width = dependencies_.left(dependency).size();
-  meetingCells_.insert(meetingCells_.end(), cells, cells + width);
+  meetingCells_.insert(meetingCells_.end(), cells.begin(), cells.end());
   meetingBegin_.push_back(static_cast<std::uint32_t>(meetingCells_.size()));
-  for (std::size_t i = 0; i < width; ++i) uses_[find(cells[i])].push_back(meeting);
+  for (std::uint32_t cell : cells) uses_[find(cell)].push_back(meeting);
   place(meeting);
 }
 

@@ -65,7 +65,8 @@ class TableauChase {
   std::uint32_t find(std::uint32_t node);
   std::uint32_t cellOf(std::uint32_t row, NameId column);
   void cellStored(std::uint32_t row, NameId column);
-  void meet(std::uint32_t dependency, std::uint32_t row, const std::uint32_t* cells);
+  // Files the meeting of `dependency` and `row`, whose X cells are `cells`.
+  void meet(std::uint32_t dependency, std::uint32_t row, const std::vector<std::uint32_t>& cells);
   // Finds a meeting with the same signature and unites their Y cells, or
   // files this one.
   void place(std::uint32_t meeting);
