@@ -62,13 +62,15 @@ depkeep::reference::Names names_of(const depkeep::AttributeSet& set) {
   return names;
 }
 
-// The lossless join, with and without the pairwise shortcut, against the
+// The lossless join, with and without each shortcut, against the
 // dense chase; every certificate replayed or re-derived.
 void check_lossless(const depkeep::Problem& problem, const depkeep::reference::Problem& model) {
   const bool expected = depkeep::reference::lossless_by_chase(model);
-  for (bool pairwiseFirst : {true, false}) {
+  for (const depkeep::LosslessShortcuts& shortcuts :
+       {depkeep::LosslessShortcuts{}, depkeep::LosslessShortcuts{false},
+        depkeep::LosslessShortcuts{true, 0}}) {
     const depkeep::LosslessAccount account =
-        depkeep::decide_lossless(*problem.decomposition, *problem.dependencies, pairwiseFirst);
+        depkeep::decide_lossless(*problem.decomposition, *problem.dependencies, shortcuts);
     check(account.lossless == expected);
     check(depkeep::reference::certificate_fault(model, account, *problem.decomposition->table())
               .empty());

@@ -1,5 +1,6 @@
 #include "LosslessJoin.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "Decomposition.h"
@@ -70,6 +71,66 @@ class SchemaClosure {
   std::size_t held_ = 0;
 };
 
+// Lossy without a chase. Every two rows come to agree on W = {}+ and on
+// nothing else by themselves, so schemas linked by a shared name outside W
+// form groups; when two groups have names outside W, the instance of two
+// tuples, t1 distinguished on W and the first group's names, t2 on W and
+// the other groups' names, agrees exactly on W, a closed set, and so
+// satisfies every dependency, yet the join of its projections holds the
+// all-distinguished tuple, which it lacks. Returns that instance as a
+// tableau (rows of the first group are t1, the others t2), or nothing when
+// the schemas hold together.
+std::optional<std::vector<TableauRow>> split_tableau(const Decomposition& decomposition,
+                                                     const std::vector<char>& inW) {
+  const auto schemas = static_cast<std::size_t>(decomposition.count());
+  std::vector<std::size_t> parent(schemas);
+  for (std::size_t j = 0; j < schemas; ++j) parent[j] = j;
+  auto find = [&](std::size_t j) {
+    while (parent[j] != j) j = parent[j] = parent[parent[j]];
+    return j;
+  };
+  std::vector<std::size_t> holder(inW.size(), SIZE_MAX);  // a schema holding the name
+  for (std::size_t j = 0; j < schemas; ++j)
+    for (NameId id : decomposition.get(static_cast<int>(j)).ids()) {
+      if (inW[id]) continue;
+      if (holder[id] == SIZE_MAX) {
+        holder[id] = j;
+      } else {
+        parent[find(j)] = find(holder[id]);
+      }
+    }
+  std::size_t first = SIZE_MAX;
+  bool split = false;
+  for (std::size_t id = 0; id < inW.size() && !split; ++id) {
+    if (holder[id] == SIZE_MAX) continue;
+    if (first == SIZE_MAX) first = find(holder[id]);
+    split = find(holder[id]) != first;
+  }
+  if (!split) return std::nullopt;
+
+  std::vector<char> inFirst(inW.size(), 0);  // names of the first group
+  for (std::size_t j = 0; j < schemas; ++j)
+    if (find(j) == first)
+      for (NameId id : decomposition.get(static_cast<int>(j)).ids()) inFirst[id] = 1;
+  std::vector<char> inRest(inW.size(), 0);
+  for (std::size_t j = 0; j < schemas; ++j)
+    if (find(j) != first)
+      for (NameId id : decomposition.get(static_cast<int>(j)).ids()) inRest[id] = 1;
+  std::vector<TableauRow> tableau(schemas);
+  for (std::size_t j = 0; j < schemas; ++j) {
+    const bool isFirst = find(j) == first;
+    const std::vector<char>& own = isFirst ? inFirst : inRest;
+    for (NameId id = 0; id < inW.size(); ++id) {
+      if (inW[id] || own[id]) {
+        tableau[j].distinguished.push_back(id);
+      } else {
+        tableau[j].shared.emplace_back(id, isFirst ? 1 : 2);
+      }
+    }
+  }
+  return tableau;
+}
+
 LosslessAccount lossless_by(int row, std::vector<ChaseStep> steps) {
   LosslessAccount account;
   account.lossless = true;
@@ -89,7 +150,8 @@ LosslessAccount lossless_by(int row, std::vector<ChaseStep> steps) {
 // quickly, within a budget of some tens of times the problem's size; then the
 // chase itself.
 LosslessAccount decide_lossless(const Decomposition& decomposition,
-                                const Dependencies& dependencies, bool pairwiseFirst) {
+                                const Dependencies& dependencies,
+                                const LosslessShortcuts& shortcuts) {
   LosslessAccount account;
   const int schemas = decomposition.count();
   if (schemas == 0) return account;
@@ -154,7 +216,7 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
       continue;
     }
     mayBeComplete = true;
-    if (budget <= 0 || !pairwiseFirst) break;
+    if (budget <= 0 || !shortcuts.pairwiseFirst) break;
     if (!pairwise) pairwise.emplace(decomposition, *index, inSchemas, schemaNames);
     if (pairwise->complete(j, budget, steps)) return lossless_by(j, std::move(steps));
   }
@@ -162,6 +224,24 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
     account.certificate = LosslessAccount::Certificate::kOutside;
     account.outside = std::move(outside);
     return account;
+  }
+
+  // Where the chase would fill many cells, the two-tuple counterexample,
+  // when there is one, settles the answer without it; a small tableau is
+  // chased, so that its final state can be read as it would be by hand.
+  const std::size_t cells = static_cast<std::size_t>(schemas) * nameCount;
+  if (cells > shortcuts.chasedCells) {
+    std::vector<char> inW(nameCount, 0);
+    closure->coversAll({nullptr, nullptr}, budget);
+    for (NameId id = 0; id < nameCount; ++id) inW[id] = closure->reached(id) ? 1 : 0;
+    if (auto split = split_tableau(decomposition, inW)) {
+      if (cells <= LosslessAccount::kTableauLimit) {
+        account.tableau = std::move(*split);
+      } else {
+        account.certificate = LosslessAccount::Certificate::kTableauOmitted;
+      }
+      return account;
+    }
   }
 
   TableauChase chase(decomposition, *index, inSchemas, schemaNames);

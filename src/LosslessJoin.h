@@ -37,7 +37,7 @@ struct LosslessAccount {
   enum class Certificate {
     kSteps,           // lossless: replaying `steps` makes `row` complete
     kOutside,         // lossy: `outside`, a name a schema
-    kTableau,         // lossy: `tableau`, the chase's final tableau
+    kTableau,         // lossy: `tableau`, a counterexample in the tableau's form
     kTableauOmitted,  // lossy: the tableau would hold more than kTableauLimit names
   };
   static constexpr std::size_t kTableauLimit = 10'000'000;
@@ -51,18 +51,30 @@ struct LosslessAccount {
   // its names under all the dependencies, which its row can never reach.
   std::vector<NameId> outside;
   // kTableau: one row a schema; it satisfies every dependency and lacks the
-  // row distinguished on every name of the schemas.
+  // row distinguished on every name of the schemas. It is the chase's final
+  // tableau, or the two-tuple instance of LosslessShortcuts::chasedCells.
   std::vector<TableauRow> tableau;
+};
+
+// The shortcuts to an answer that decide_lossless() may take. Tests turn
+// them off, or force them on small problems, to check every path.
+struct LosslessShortcuts {
+  // A quick pairwise growth of rows tries to prove the join lossless first.
+  bool pairwiseFirst = true;
+  // A tableau of more cells (schemas x names) is refuted without a chase
+  // when its schemas fall into groups joined only through names that every
+  // two rows agree on; the certificate is then the two-tuple instance, in
+  // the tableau's form (or left out beyond kTableauLimit cells).
+  std::size_t chasedCells = 250'000;
 };
 
 // Decides whether the join of `decomposition`'s schemas is lossless under
 // `dependencies`, which must share one name table. The outside certificate
 // is given whenever one exists. A problem without schemas is lossy, with an
 // empty tableau; schemas without names join losslessly, by row 0.
-// `pairwiseFirst` lets a quick pairwise growth of rows try first (tests
-// turn it off to put every lossless problem through the whole chase).
 LosslessAccount decide_lossless(const Decomposition& decomposition,
-                                const Dependencies& dependencies, bool pairwiseFirst = true);
+                                const Dependencies& dependencies,
+                                const LosslessShortcuts& shortcuts = {});
 
 }  // namespace depkeep
 

@@ -101,5 +101,25 @@ TEST(LosslessJoinTest, CertificatesInDetail) {
   }
 }
 
+// A long chain with a gap: the chase would fill a quadratic tableau, but the
+// schemas on either side of the gap share no name, so two tuples refute it.
+TEST(LosslessJoinTest, SchemasThatFallApartNeedNoChase) {
+  const int n = 40;
+  reference::Problem model;
+  for (int i = 1; i < n; ++i)
+    if (i != n / 2) model.schemas.push_back({"A" + std::to_string(i), "A" + std::to_string(i + 1)});
+  for (int i = 1; i < n; ++i)
+    model.fds.push_back({{"A" + std::to_string(i)}, {"A" + std::to_string(i + 1)}});
+  for (int j = 3; j <= n; ++j) model.fds.push_back({{"A1"}, {"A" + std::to_string(j)}});
+  const Problem problem = read_problem(reference::to_text(model));
+  const LosslessAccount account =
+      decide_lossless(*problem.decomposition, *problem.dependencies, {true, 0});
+  EXPECT_FALSE(account.lossless);
+  ASSERT_EQ(account.certificate, LosslessAccount::Certificate::kTableau);
+  // Two tuples: each row is distinguished on its side of the gap only.
+  EXPECT_EQ(account.tableau.front().distinguished.size(), static_cast<std::size_t>(n / 2));
+  EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "");
+}
+
 }  // namespace
 }  // namespace depkeep

@@ -42,9 +42,11 @@ TEST(LosslessPropertyTest, RandomProblemsAgreeWithDenseChaseAndCertificatesHold)
       const std::string text = reference::to_text(model);
       const Problem problem = read_problem(text);
       const bool expected = reference::lossless_by_chase(model);
-      for (bool pairwiseFirst : {true, false}) {
+      for (const depkeep::LosslessShortcuts& shortcuts :
+           {depkeep::LosslessShortcuts{}, depkeep::LosslessShortcuts{false},
+            depkeep::LosslessShortcuts{true, 0}}) {
         const LosslessAccount account =
-            decide_lossless(*problem.decomposition, *problem.dependencies, pairwiseFirst);
+            decide_lossless(*problem.decomposition, *problem.dependencies, shortcuts);
         EXPECT_EQ(account.lossless, expected) << text;
         EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "")
             << text;
