@@ -1,6 +1,7 @@
 #ifndef DEPKEEP_ANALYSIS_H_
 #define DEPKEEP_ANALYSIS_H_
 
+#include <memory>
 #include <vector>
 
 #include "LosslessJoin.h"
@@ -34,9 +35,10 @@ struct DependencyAccount {
   // (none when Y lies in X). Citations only go to dependencies whose own
   // derivations do not lead back here.
   std::vector<ProofStep> steps;
-  // Lost: Z, the smallest set holding X that no schema adds to, and the
-  // names of Y outside it (never empty).
-  std::vector<NameId> closure;
+  // Lost: Z, the smallest set holding X that no schema adds to (in the
+  // order its names joined; one list shared by the lost dependencies with
+  // the same left side), and the names of Y outside it (never empty).
+  std::shared_ptr<const std::vector<NameId>> closure;
   std::vector<NameId> missing;
 };
 

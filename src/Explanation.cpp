@@ -85,7 +85,7 @@ class Explainer {
   void lost(int i, const DependencyAccount& account) {
     out_ << text_.dependencyLine(i) << ": " << text_.dependency(i) << " -- ELVESZETT.\n"
          << "  Z, a bal oldalbol elerheto halmaz (egyik sema sem bovitheti): {"
-         << text_.list(account.closure, ProblemText::kListedNames) << "}\n"
+         << text_.list(*account.closure, ProblemText::kListedNames) << "}\n"
          << "  Z-bol hianyzik a jobb oldalrol: " << text_.list(account.missing) << '\n'
          << "  Ellenpelda: a t1 es t2 sor pontosan Z nevein egyezik (mindket sorban 0), a\n"
          << "  tobbi neven kulonbozik (0 es 1). Minden semara vetitve teljesitik a semaban\n"
@@ -96,7 +96,7 @@ class Explainer {
       return;
     }
     std::vector<char> inZ(problem_.dependencies->table()->size(), 0);
-    for (NameId a : account.closure) inZ[a] = 1;
+    for (NameId a : *account.closure) inZ[a] = 1;
     const Decomposition& schemas = *problem_.decomposition;
     for (int j = 0; j < schemas.count(); ++j) {
       const AttributeSet& schema = schemas.get(j);

@@ -151,7 +151,7 @@ class JsonWriter {
       }
       writer_.EndArray();
     } else {
-      names("closure", account.closure);
+      names("closure", *account.closure);
       names("missing", account.missing);
     }
     writer_.EndObject();

@@ -78,10 +78,11 @@ class SchemaClosure {
 // the other groups' names, agrees exactly on W, a closed set, and so
 // satisfies every dependency, yet the join of its projections holds the
 // all-distinguished tuple, which it lacks. Returns that instance as a
-// tableau (rows of the first group are t1, the others t2), or nothing when
-// the schemas hold together.
+// tableau (rows of the first group are t1, the others t2; no rows unless
+// `withTableau`), or nothing when the schemas hold together.
 std::optional<std::vector<TableauRow>> split_tableau(const Decomposition& decomposition,
-                                                     const std::vector<char>& inW) {
+                                                     const std::vector<char>& inW,
+                                                     bool withTableau) {
   const auto schemas = static_cast<std::size_t>(decomposition.count());
   std::vector<std::size_t> parent(schemas);
   for (std::size_t j = 0; j < schemas; ++j) parent[j] = j;
@@ -107,6 +108,7 @@ std::optional<std::vector<TableauRow>> split_tableau(const Decomposition& decomp
     split = find(holder[id]) != first;
   }
   if (!split) return std::nullopt;
+  if (!withTableau) return std::vector<TableauRow>{};
 
   std::vector<char> inFirst(inW.size(), 0);  // names of the first group
   for (std::size_t j = 0; j < schemas; ++j)
@@ -234,8 +236,9 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
     std::vector<char> inW(nameCount, 0);
     closure->coversAll({nullptr, nullptr}, budget);
     for (NameId id = 0; id < nameCount; ++id) inW[id] = closure->reached(id) ? 1 : 0;
-    if (auto split = split_tableau(decomposition, inW)) {
-      if (cells <= LosslessAccount::kTableauLimit) {
+    const bool written = cells <= LosslessAccount::kTableauLimit;
+    if (auto split = split_tableau(decomposition, inW, written)) {
+      if (written) {
         account.tableau = std::move(*split);
       } else {
         account.certificate = LosslessAccount::Certificate::kTableauOmitted;

@@ -589,6 +589,7 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
       byCompletion.emplace_back(inZ ? completed : WalkLog::kInLeft, d);
     }
     std::sort(byCompletion.begin(), byCompletion.end());
+    std::shared_ptr<const std::vector<NameId>> closure;  // Z, for the lost ones
     derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
     for (const auto& [completed, d] : byCompletion) {
       DependencyAccount& account = accounts[d];
@@ -598,7 +599,8 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
         proven_[d] = 1;
         continue;
       }
-      account.closure = log.order();
+      if (!closure) closure = std::make_shared<const std::vector<NameId>>(log.order());
+      account.closure = closure;
       for (Id a : (*right_)[d])
         if (!log.inZ(a)) account.missing.push_back(a);
     }
