@@ -25,12 +25,6 @@ struct Destination {
   std::optional<struct stat> existing;  // the regular file there now
 };
 
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool in_proc(const std::string& folder) {
   struct statfs info {};
   return statfs(folder.c_str(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC;

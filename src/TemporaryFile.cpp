@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 
 namespace depkeep {
-
-namespace {
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -17,16 +17,16 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
-
 std::unique_ptr<TemporaryFile> TemporaryFile::create_beside(const std::string& target,
                                                             mode_t mode) {
   // The kernel applies the umask and a folder's default ACL to the mode, as
-  // for any new file; O_EXCL makes the name ours alone.
+  // for any new file.
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::mt19937 random(seed());
+  // O_EXCL, not the seed, makes the name unique; the seed only makes a clash
+  // rare, and cannot fail as a random device may.
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::mt19937_64 random(static_cast<std::uint64_t>(now) ^ static_cast<std::uint64_t>(getpid()));
   std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
   const std::string prefix = folder_of(target) + "/.depkeep-";
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -8,6 +8,10 @@
 
 namespace depkeep {
 
+// The folder that holds the last name of `path`: "." for a bare name, "/"
+// for a name in the root.
+std::string folder_of(const std::string& path);
+
 // A new file with a unique hidden name in the folder of a target file, open
 // for writing, that either replaces the target whole or disappears: it is
 // removed when destroyed, unless it has been renamed over the target.

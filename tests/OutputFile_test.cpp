@@ -76,7 +76,9 @@ TEST_F(OutputFileTest, AFailureBeforeCommitLeavesTheTargetAsItWas) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(entries(), existed ? std::set<std::string>{"report.txt"} : std::set<std::string>{});
-    if (existed) EXPECT_EQ(read(target), "old");
+    if (existed) {
+      EXPECT_EQ(read(target), "old");
+    }
   }
 }
 
