@@ -67,10 +67,10 @@ Destination find_destination(const std::string& path) {
   return {};
 }
 
-// Gives the new file the old one's owner, group and permission bits, in
-// that order, since a change of owner may clear the set-id bits. An owner
-// that the user may not give is kept, as an editor would; the permission
-// bits must be kept, lest a private report become readable.
+// Gives the new file the old one's owner and group where the user may, as
+// an editor would; a change of owner may clear the set-id bits, so the
+// permission bits follow, and must be kept, lest a private report become
+// readable.
 bool keep_attributes(int descriptor, const struct stat& old) {
   if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
     [[maybe_unused]] const int ignored = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
@@ -96,6 +96,7 @@ OutputFile::OutputFile(std::string path) : std::ostream(nullptr), path_(std::mov
     if (!replacement_ || (destination.existing &&
                           !keep_attributes(replacement_->descriptor(), *destination.existing)))
       throw AdbException(failure);
+    if (destination.existing) keptMode_ = destination.existing->st_mode & 07777;
     descriptor = replacement_->release_descriptor();
   } else {
     descriptor = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -116,6 +117,8 @@ OutputFile::~OutputFile() = default;
 void OutputFile::commit() {
   flush();
   bool written = !fail();
+  // Writing as a user clears the set-id bits; they are set once more.
+  if (keptMode_) written = written && fchmod(buffer_->fd(), *keptMode_) == 0;
   // On a pipe or a device there is no disk to wait for.
   if (replacement_) written = written && fsync(buffer_->fd()) == 0;
   written = buffer_->close() != nullptr && written;

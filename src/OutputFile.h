@@ -1,8 +1,11 @@
 #ifndef DEPKEEP_OUTPUT_FILE_H_
 #define DEPKEEP_OUTPUT_FILE_H_
 
+#include <sys/types.h>
+
 #include <ext/stdio_filebuf.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -45,6 +48,7 @@ class OutputFile : public std::ostream {
  private:
   std::string path_;
   std::unique_ptr<TemporaryFile> replacement_;  // none when written directly
+  std::optional<mode_t> keptMode_;              // the replaced file's permission bits
   // Declared after the replacement, so that it closes the file first.
   std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> buffer_;
 };
