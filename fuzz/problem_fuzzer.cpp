@@ -8,8 +8,13 @@
 //    a line end and one of the two verdicts;
 //  - an engine that remembers every closure it finishes gives the same
 //    verdict;
+//  - the account of every dependency agrees with the verdict, and, for
+//    problems with few names, every certificate passes the independent
+//    checker;
 //  - for problems with few names, the verdict agrees with the definition of
-//    preservation, and each dependency's with the literal algorithm.
+//    preservation, and each dependency's with the literal algorithm;
+//  - the lossless-join verdict agrees with a dense chase, and its
+//    certificate holds, on the same small problems.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +25,12 @@
 #include <string_view>
 
 #include "AdbException.h"
+#include "Analysis.h"
+#include "LosslessJoin.h"
 #include "PreservationEngine.h"
 #include "Problem.h"
+#include "certificate_checker.h"
+#include "lossless_reference.h"
 #include "reference.h"
 
 namespace {
@@ -53,6 +62,21 @@ depkeep::reference::Names names_of(const depkeep::AttributeSet& set) {
   return names;
 }
 
+// The lossless join, with and without each shortcut, against the
+// dense chase; every certificate replayed or re-derived.
+void check_lossless(const depkeep::Problem& problem, const depkeep::reference::Problem& model) {
+  const bool expected = depkeep::reference::lossless_by_chase(model);
+  for (const depkeep::LosslessShortcuts& shortcuts :
+       {depkeep::LosslessShortcuts{}, depkeep::LosslessShortcuts{false},
+        depkeep::LosslessShortcuts{true, 0}}) {
+    const depkeep::LosslessAccount account =
+        depkeep::decide_lossless(*problem.decomposition, *problem.dependencies, shortcuts);
+    check(account.lossless == expected);
+    check(depkeep::reference::certificate_fault(model, account, *problem.decomposition->table())
+              .empty());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,6 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(depkeep::PreservationEngine(*problem.decomposition, *problem.dependencies, 1)
             .preservesAll() == preserved);
 
+  const depkeep::Analysis analysis = depkeep::analyze(problem);
+  check(analysis.preserved == preserved);
+
   // Small enough for brute force: few names, narrow schemas.
   depkeep::reference::Problem model;
   std::set<std::string> names;
@@ -94,8 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (names.size() > 12 || schemas.count() > 12 || dependencies.count() > 24) return 0;
   check(preserved == depkeep::reference::preserved_by_definition(model));
+  check(depkeep::check_certificates(problem, analysis).empty());
   for (int i = 0; i < dependencies.count(); ++i)
     check(schemas.keeps(dependencies, i) ==
           depkeep::reference::keeps(model, static_cast<std::size_t>(i)));
+  check_lossless(problem, model);
   return 0;
 }

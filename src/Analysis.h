@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "LosslessJoin.h"
 #include "NameTable.h"
 
 namespace depkeep {
@@ -24,8 +25,14 @@ struct ProofStep {
 // What settles one dependency X -> Y.
 struct DependencyAccount {
   bool preserved = false;
-  // Preserved: the derivation; after its last step Y lies in Z. Citations
-  // only go to dependencies whose own derivations do not lead back here.
+  // Preserved by one schema alone, which holds X and Y: its index. The
+  // derivation is then the one step of that schema adding Y's names outside
+  // X, which derivation() spells out; no step is kept here, as most
+  // dependencies of large problems are of this kind.
+  int heldBy = -1;
+  // Preserved otherwise: the derivation; after its last step Y lies in Z
+  // (none when Y lies in X). Citations only go to dependencies whose own
+  // derivations do not lead back here.
   std::vector<ProofStep> steps;
   // Lost: Z, the smallest set holding X that no schema adds to, and the
   // names of Y outside it (never empty).
@@ -33,15 +40,22 @@ struct DependencyAccount {
   std::vector<NameId> missing;
 };
 
-// Every dependency of a problem decided, each with its certificate. Names
-// are ids of the problem's one name table.
+// Every dependency of a problem decided, each with its certificate, and
+// the lossless join with its own. Names are ids of the problem's one name
+// table.
 struct Analysis {
   bool preserved = true;                        // every dependency preserved
   std::vector<DependencyAccount> dependencies;  // one per dependency, in file order
+  LosslessAccount lossless;
 };
 
-// Decides every dependency of `problem`.
+// Decides every dependency of `problem`, and whether the join is lossless.
 Analysis analyze(const Problem& problem);
+
+// The derivation of the dependency at `index`, whose account is `account`,
+// with the step of a single holding schema spelled out.
+std::vector<ProofStep> derivation(const Problem& problem, const DependencyAccount& account,
+                                  int index);
 
 }  // namespace depkeep
 
