@@ -12,19 +12,15 @@ std::unique_ptr<std::ifstream> safe_iopen(std::string path) {
   return stream;
 }
 
-std::unique_ptr<std::ofstream> safe_oopen(std::string path) {
-  auto stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-  if (stream->fail()) throw AdbException("Hiba a fajl megnyitasa soran: " + path);
-  return stream;
+std::unique_ptr<OutputFile> safe_oopen(std::string path) {
+  return std::make_unique<OutputFile>(std::move(path));
 }
 
 void safe_iclose(std::unique_ptr<std::ifstream> stream) { stream->close(); }
 
-void safe_oclose(std::unique_ptr<std::ofstream> stream, const std::string& path) {
-  stream->flush();
-  const bool written = !stream->fail();
-  stream->close();
-  if (!written || stream->fail()) throw AdbException("Hiba a fajl irasa soran: " + path);
+void safe_oclose(std::unique_ptr<OutputFile> stream, const std::string& /*path*/) {
+  // The stream names its own path in its message.
+  stream->commit();
 }
 
 namespace {

@@ -7,24 +7,29 @@
 #include <ostream>
 #include <string>
 
+#include "OutputFile.h"
+
 namespace depkeep {
 
 // Opens `path` for reading. Throws AdbException
 // "Hiba a fajl megnyitasa soran: " + path when it cannot be opened.
 std::unique_ptr<std::ifstream> safe_iopen(std::string path);
 
-// Opens `path` for writing, creating or emptying it. Throws AdbException
-// "Hiba a fajl megnyitasa soran: " + path when it cannot be opened (an
-// absent file is then not created).
-std::unique_ptr<std::ofstream> safe_oopen(std::string path);
+// Opens `path` for writing, as an OutputFile: a regular file (or an absent
+// one) is replaced whole at safe_oclose, or stays untouched. Throws
+// AdbException "Hiba a fajl megnyitasa soran: " + path when it cannot be
+// opened (an absent file is then not created).
+std::unique_ptr<OutputFile> safe_oopen(std::string path);
 
 // Closes and releases a stream from safe_iopen.
 void safe_iclose(std::unique_ptr<std::ifstream> stream);
 
-// Flushes, closes and releases a stream from safe_oopen. Throws AdbException
+// Commits and releases a stream from safe_oopen. Throws AdbException
 // "Hiba a fajl irasa soran: " + path when anything written to it was lost
-// (a full disk, say), so a failed report never passes for a written one.
-void safe_oclose(std::unique_ptr<std::ofstream> stream, const std::string& path);
+// (a full disk, say), so a failed report never passes for a written one; a
+// regular file is then untouched. A stream released without this call
+// (when a failure ends the run) leaves a regular file untouched too.
+void safe_oclose(std::unique_ptr<OutputFile> stream, const std::string& path);
 
 // The whole content of `in`, byte for byte. Throws AdbException
 // "Hiba a fajl olvasasa soran: " + path when a read fails before the end
