@@ -1,9 +1,7 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,10 +23,7 @@ struct Destination {
   std::optional<struct stat> existing;  // the regular file there now
 };
 
-bool in_proc(const std::string& folder) {
-  struct statfs info {};
-  return statfs(folder.c_str(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
-}
+bool in_proc(const std::string& folder) { return (folder + "/").rfind("/proc/", 0) == 0; }
 
 std::optional<std::string> read_link(const std::string& link) {
   std::string target(256, '\0');
@@ -103,12 +98,7 @@ OutputFile::OutputFile(std::string path) : std::ostream(nullptr), path_(std::mov
     if (descriptor < 0) throw AdbException(failure);
   }
   // The buffer owns the descriptor from here on and closes it.
-  buffer_ =
-      std::make_unique<__gnu_cxx::stdio_filebuf<char>>(descriptor, std::ios::out, kBufferSize);
-  if (!buffer_->is_open()) {
-    close(descriptor);
-    throw AdbException(failure);
-  }
+  buffer_ = std::make_unique<DescriptorBuffer>(descriptor, kBufferSize);
   rdbuf(buffer_.get());
 }
 
@@ -118,10 +108,10 @@ void OutputFile::commit() {
   flush();
   bool written = !fail();
   // Writing as a user clears the set-id bits; they are set once more.
-  if (keptMode_) written = written && fchmod(buffer_->fd(), *keptMode_) == 0;
+  if (keptMode_) written = written && fchmod(buffer_->descriptor(), *keptMode_) == 0;
   // On a pipe or a device there is no disk to wait for.
-  if (replacement_) written = written && fsync(buffer_->fd()) == 0;
-  written = buffer_->close() != nullptr && written;
+  if (replacement_) written = written && fsync(buffer_->descriptor()) == 0;
+  written = buffer_->close() && written;
   if (replacement_) written = written && replacement_->replace_target();
   if (!written) throw AdbException("Hiba a fajl irasa soran: " + path_);
 }

@@ -3,12 +3,12 @@
 
 #include <sys/types.h>
 
-#include <ext/stdio_filebuf.h>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "DescriptorBuffer.h"
 #include "TemporaryFile.h"
 
 namespace depkeep {
@@ -50,7 +50,7 @@ class OutputFile : public std::ostream {
   std::unique_ptr<TemporaryFile> replacement_;  // none when written directly
   std::optional<mode_t> keptMode_;              // the replaced file's permission bits
   // Declared after the replacement, so that it closes the file first.
-  std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> buffer_;
+  std::unique_ptr<DescriptorBuffer> buffer_;
 };
 
 }  // namespace depkeep
