@@ -26,6 +26,7 @@ struct ProgramOptions {
   // The largest file the program may write, when not 0: a write past it
   // fails (SIGXFSZ is ignored), as on a full disk.
   rlim_t fileSizeLimit = 0;
+  std::string folder;  // where relative paths start, when not empty
 };
 
 struct ProgramOutcome {
@@ -54,6 +55,7 @@ class RunningProgram {
                              ? output_
                              : open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (input < 0 || output < 0) _exit(126);
+      if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(126);
       dup2(input, 0);
       dup2(output, 1);
       dup2(errors_, 2);
