@@ -1,0 +1,231 @@
+// The page: keeps the answer live as the problem changes, through a worker
+// built from the page's own inline text (so nothing is fetched, and the
+// page works opened from disk), keeps the address a link to the problem,
+// opens dropped and chosen files, and downloads the report.
+(function () {
+  'use strict';
+
+  const EXAMPLES = [
+    ['Körbe érő függőségek', '(A, B)\n(B, C)\n\nA -> B\nB -> C\nC -> A\n'],
+    ['Elveszett függőség', '(A, B)\n(A, C)\n\nA -> B\nB -> C\n'],
+    ['Idézett nevek', "(id, 'first name', dept)\n(dept, 'dept head')\n\n" +
+      "id -> 'first name', dept\ndept -> 'dept head'\nid -> 'dept head'\n"],
+    ['Lánc három sémán', '(A, B)\n(B, C)\n(C, D)\n\nA -> B\nB -> C\nC -> D\n'],
+    ['Függőségőrző, de veszteséges', '(A, B)\n(C, D)\n\nA -> B\nC -> D\n'],
+    ['Név csak függőségben', '(A, B)\n(A, C)\n\nA -> X\nX -> B\n'],
+  ];
+  // Longer links than this are left out of the address (browsers refuse
+  // addresses of a few megabytes); the address then holds no problem.
+  const LINK_LIMIT = 1 << 20;
+  // A worker busy this long while newer text waits is started afresh.
+  const PATIENCE_MS = 3000;
+
+  const $ = (id) => document.getElementById(id);
+  const problem = $('problem');
+  const answer = $('answer');
+  const workerUrl = URL.createObjectURL(
+    new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
+
+  let worker = null;
+  let revision = 0;      // of the text area's contents
+  let busySince = 0;     // when the worker got its current text; 0 when idle
+  let busyRevision = 0;  // the revision of that text
+  let waiting = null;    // the newest text not yet sent
+  let report = null;     // bytes of the report on the shown answer
+  let json = null;
+
+  function startWorker() {
+    if (worker) worker.terminate();
+    worker = new Worker(workerUrl);
+    worker.onmessage = (event) => show(event.data);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      show({ revision: busyRevision, status: 3, error: 'Ismeretlen hiba' });
+    };
+    busySince = 0;
+  }
+
+  function send(job) {
+    if (busySince && performance.now() - busySince > PATIENCE_MS) startWorker();
+    if (busySince) {
+      waiting = job;
+      return;
+    }
+    busySince = performance.now();
+    busyRevision = job.revision;
+    worker.postMessage(job);
+  }
+
+  function ask() {
+    revision += 1;
+    answer.dataset.state = 'busy';
+    $('status').textContent = 'Számolás…';
+    send({ revision, text: problem.value });
+  }
+
+  function show(shown) {
+    busySince = 0;
+    if (shown.status === 3) startWorker();  // the module may be in pieces
+    if (waiting) {
+      const next = waiting;
+      waiting = null;
+      send(next);
+    }
+    // An older answer still replaces an even older one: never blank.
+    if (shown.revision < Number(answer.dataset.revision)) return;
+    answer.dataset.revision = shown.revision;
+    const current = shown.revision === revision;
+    answer.dataset.state = current ? (shown.status === 0 ? 'ready' : 'error') : 'busy';
+    $('status').textContent = current ? `Kész (${Math.round(shown.milliseconds)} ms).` : 'Számolás…';
+
+    const failed = shown.status !== 0;
+    $('error').hidden = !failed;
+    $('error').textContent = failed ? shown.error : '';
+    $('verdict').textContent = failed ? '' : shown.verdict;
+    $('verdict').className = failed ? '' : (shown.verdict.startsWith('nem') ? 'no' : 'yes');
+    $('summary').textContent = failed ? 'Nincs jelentés: a program ezzel a hibával áll le.' : shown.summary || '';
+    $('explanation').textContent = failed ? '' : shown.explanation;
+    $('lost').innerHTML = failed ? '' : shown.lost;
+    $('derivations').innerHTML = failed ? '' : shown.derivations;
+    $('lossless').innerHTML = failed ? '' : shown.lossless;
+    report = failed ? null : shown.report;
+    json = failed ? null : shown.json;
+    $('download').disabled = !report;
+    $('download-json').disabled = !json;
+    markLine(failed ? errorLine(shown.error) : 0);
+  }
+
+  // The line a message names ("a(z) N. sorban"), or 0.
+  function errorLine(message) {
+    const found = /a\(z\) (\d+)\. sorban/.exec(message);
+    return found ? Number(found[1]) : 0;
+  }
+
+  function drawGutter() {
+    const lines = problem.value.split('\n').length;
+    let numbers = '';
+    for (let i = 1; i <= lines; ++i) numbers += `<span data-line="${i}">${i}</span>\n`;
+    $('gutter').innerHTML = numbers;
+  }
+
+  function markLine(line) {
+    const old = $('gutter').querySelector('.marked');
+    if (old) old.classList.remove('marked');
+    const marked = line && $('gutter').querySelector(`[data-line="${line}"]`);
+    if (marked) marked.classList.add('marked');
+  }
+
+  // Selects line `line` of the text area and scrolls to it.
+  function goToLine(line) {
+    const lines = problem.value.split('\n');
+    let start = 0;
+    for (let i = 0; i < line - 1 && i < lines.length; ++i) start += lines[i].length + 1;
+    problem.focus();
+    problem.setSelectionRange(start, start + (lines[line - 1] || '').length);
+    const lineHeight = problem.scrollHeight / Math.max(lines.length, 1);
+    problem.scrollTop = Math.max(0, (line - 3) * lineHeight);
+  }
+
+  function keepLink() {
+    const encoded = encodeURIComponent(problem.value);
+    const link = encoded.length <= LINK_LIMIT ? `#problem=${encoded}` : location.pathname;
+    try {
+      history.replaceState(null, '', link);
+    } catch (error) {
+      // An address the browser refuses: the page works on without a link.
+    }
+  }
+
+  function linkedProblem() {
+    const prefix = '#problem=';
+    if (!location.hash.startsWith(prefix)) return null;
+    const encoded = location.hash.slice(prefix.length);
+    try {
+      return decodeURIComponent(encoded);
+    } catch (error) {
+      return encoded;  // not percent-encoding: taken as it stands
+    }
+  }
+
+  function load(text) {
+    problem.value = text;
+    changed();
+  }
+
+  function changed() {
+    drawGutter();
+    keepLink();
+    ask();
+  }
+
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // A file in UTF-8 as it stands; anything else is read as ISO 8859-2, the
+  // report's encoding.
+  async function openFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    let text;
+    try {
+      text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch (error) {
+      text = new TextDecoder('iso-8859-2').decode(bytes);
+    }
+    load(text);
+  }
+
+  const examples = $('examples');
+  examples.add(new Option('Válassz…', ''));
+  EXAMPLES.forEach(([title], i) => examples.add(new Option(title, String(i))));
+  examples.addEventListener('change', () => {
+    if (examples.value !== '') load(EXAMPLES[Number(examples.value)][1]);
+  });
+
+  $('open').addEventListener('click', () => $('file').click());
+  $('file').addEventListener('change', () => {
+    if ($('file').files.length) openFile($('file').files[0]);
+    $('file').value = '';
+  });
+  const drop = $('drop');
+  drop.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    drop.classList.add('dropping');
+  });
+  drop.addEventListener('dragleave', () => drop.classList.remove('dropping'));
+  drop.addEventListener('drop', (event) => {
+    event.preventDefault();
+    drop.classList.remove('dropping');
+    if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
+  });
+
+  problem.addEventListener('input', changed);
+  problem.addEventListener('scroll', () => { $('gutter').scrollTop = problem.scrollTop; });
+  window.addEventListener('hashchange', () => {
+    const text = linkedProblem();
+    if (text !== null && text !== problem.value) load(text);
+  });
+  answer.addEventListener('click', (event) => {
+    const link = event.target.closest('a.line');
+    if (!link) return;
+    event.preventDefault();
+    goToLine(Number(link.dataset.line));
+  });
+  $('download').addEventListener('click', () => {
+    if (report) download(report, 'jelentes.txt', 'application/octet-stream');
+  });
+  $('download-json').addEventListener('click', () => {
+    if (json) download(json, 'depkeep.json', 'application/json');
+  });
+
+  startWorker();
+  const linked = linkedProblem();
+  load(linked !== null ? linked : EXAMPLES[0][1]);
+})();
