@@ -7,14 +7,21 @@ namespace depkeep {
 
 Analysis analyze(const Problem& problem) {
   Analysis analysis;
-  const Dependencies& dependencies = *problem.dependencies;
-  analysis.dependencies.resize(static_cast<std::size_t>(dependencies.count()));
-  for (int i = 0; i < dependencies.count(); ++i) {
-    const bool preserved = problem.decomposition->keeps(dependencies, i);
-    analysis.dependencies[static_cast<std::size_t>(i)].preserved = preserved;
-    analysis.preserved = analysis.preserved && preserved;
-  }
+  analysis.dependencies =
+      PreservationEngine(*problem.decomposition, *problem.dependencies).accountForAll();
+  for (const DependencyAccount& account : analysis.dependencies)
+    analysis.preserved = analysis.preserved && account.preserved;
   return analysis;
+}
+
+std::vector<ProofStep> derivation(const Problem& problem, const DependencyAccount& account,
+                                  int index) {
+  if (account.heldBy < 0) return account.steps;
+  const Dependency& dependency = problem.dependencies->get(index);
+  ProofStep step{ProofStep::Kind::kSchema, account.heldBy, {}};
+  for (NameId a : dependency.right().ids())
+    if (!dependency.left().containsId(a)) step.adds.push_back(a);
+  return {step};
 }
 
 }  // namespace depkeep

@@ -24,8 +24,14 @@ struct ProofStep {
 // What settles one dependency X -> Y.
 struct DependencyAccount {
   bool preserved = false;
-  // Preserved: the derivation; after its last step Y lies in Z. Citations
-  // only go to dependencies whose own derivations do not lead back here.
+  // Preserved by one schema alone, which holds X and Y: its index. The
+  // derivation is then the one step of that schema adding Y's names outside
+  // X, which derivation() spells out; no step is kept here, as most
+  // dependencies of large problems are of this kind.
+  int heldBy = -1;
+  // Preserved otherwise: the derivation; after its last step Y lies in Z
+  // (none when Y lies in X). Citations only go to dependencies whose own
+  // derivations do not lead back here.
   std::vector<ProofStep> steps;
   // Lost: Z, the smallest set holding X that no schema adds to, and the
   // names of Y outside it (never empty).
@@ -42,6 +48,11 @@ struct Analysis {
 
 // Decides every dependency of `problem`.
 Analysis analyze(const Problem& problem);
+
+// The derivation of the dependency at `index`, whose account is `account`,
+// with the step of a single holding schema spelled out.
+std::vector<ProofStep> derivation(const Problem& problem, const DependencyAccount& account,
+                                  int index);
 
 }  // namespace depkeep
 

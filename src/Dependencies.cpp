@@ -1,5 +1,6 @@
 #include "Dependencies.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -16,7 +17,8 @@ Dependency::Dependency(std::unique_ptr<AttributeSet> left, std::unique_ptr<Attri
 
 Dependencies::Dependencies(std::istream* in, std::shared_ptr<NameTable> names,
                            long long firstLineNumber)
-    : names_(names ? std::move(names) : std::make_shared<NameTable>()) {
+    : names_(names ? std::move(names) : std::make_shared<NameTable>()),
+      firstLineNumber_(firstLineNumber) {
   if (in == nullptr) throw AdbException("Dependencies constructor: null parameter passed");
   // Lines are read in batches whose names are interned together.
   constexpr std::size_t kBatch = 64;
@@ -32,7 +34,10 @@ Dependencies::Dependencies(std::istream* in, std::shared_ptr<NameTable> names,
       const std::size_t arrow = text.find("->");
       if (arrow == std::string_view::npos) {
         // Such a line could only give a dependency with two empty sides.
-        if (!reader.hasName(text)) continue;
+        if (!reader.hasName(text)) {
+          skippedAfter_.push_back(dependencies_.size() + ends.size());
+          continue;
+        }
         throw AdbException("Hianyzo \"->\" a(z) " + std::to_string(number) +
                            ". sorban: " + lines[n]);
       }
@@ -59,6 +64,13 @@ const Dependency& Dependencies::get(int index) const {
   if (static_cast<unsigned>(index) >= static_cast<unsigned>(count()))
     throw AdbException("Dependencies::get() - Tulindexeles");
   return dependencies_[static_cast<std::size_t>(index)];
+}
+
+long long Dependencies::lineNumber(int index) const {
+  const auto i = static_cast<std::size_t>(index);
+  const auto skippedBefore =
+      std::upper_bound(skippedAfter_.begin(), skippedAfter_.end(), i) - skippedAfter_.begin();
+  return firstLineNumber_ + index + skippedBefore;
 }
 
 // Repeated passes over the list add names in a fixed order; this replays

@@ -49,11 +49,19 @@ class Dependencies {
   // Runs in O(size of the list x log).
   std::unique_ptr<AttributeSet> close_set(const AttributeSet& set) const;
 
+  // The problem file's line number of the dependency at `index` (valid),
+  // counted as the constructor's `firstLineNumber` counts.
+  long long lineNumber(int index) const;
+
   const std::shared_ptr<NameTable>& table() const { return names_; }
 
  private:
   std::shared_ptr<NameTable> names_;
   std::vector<Dependency> dependencies_;
+  long long firstLineNumber_;
+  // For each skipped line, how many dependencies came before it: skipped
+  // lines are rare, so line numbers cost nothing when there are none.
+  std::vector<std::size_t> skippedAfter_;
 };
 
 }  // namespace depkeep

@@ -7,6 +7,7 @@
 #include "AttributeSet.h"
 #include "Decomposition.h"
 #include "Dependencies.h"
+#include "DerivationBuilder.h"
 
 namespace depkeep {
 
@@ -128,7 +129,7 @@ void PreservationEngine::prefetchFor(Id dependency, int step) const {
   }
 }
 
-bool PreservationEngine::insideOneSchema(Id dependency) {
+PreservationEngine::Id PreservationEngine::schemaHolding(Id dependency) {
   // The names the schema must hold: the left side and what the right side adds.
   const Dependency& d = dependencies_.get(static_cast<int>(dependency));
   const std::uint32_t epoch = next_epoch(markEpoch_, markAt_);
@@ -146,7 +147,7 @@ bool PreservationEngine::insideOneSchema(Id dependency) {
     addsSomething = true;
     together.push_back(a);
   }
-  if (!addsSomething) return true;
+  if (!addsSomething) return kTrivially;
   const Id rarest = *std::min_element(together.begin(), together.end(), [&](Id a, Id b) {
     return (*schemasOf_)[a].size() < (*schemasOf_)[b].size();
   });
@@ -155,9 +156,13 @@ bool PreservationEngine::insideOneSchema(Id dependency) {
       const auto holders = (*schemasOf_)[a];
       return std::binary_search(holders.begin(), holders.end(), schema);
     });
-    if (holdsAll) return true;
+    if (holdsAll) return schema;
   }
-  return false;
+  return kNoSchema;
+}
+
+bool PreservationEngine::insideOneSchema(Id dependency) {
+  return schemaHolding(dependency) != kNoSchema;
 }
 
 void PreservationEngine::buildDependencyLists() {
@@ -361,7 +366,8 @@ void PreservationEngine::remember(const std::vector<Id>& seeds) {
   memos_[chosen] = std::move(memo);
 }
 
-bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>& targets) {
+bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>& targets,
+                              WalkLog* log) {
   const std::uint32_t epoch =
       next_epoch(growEpoch_, inZAt_, neededAt_, queuedAt_, fullAt_, holdsTargetAt_, reachableAt_);
   std::size_t remaining = 0;
@@ -370,6 +376,19 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     neededAt_[t] = epoch;
     ++remaining;
   }
+  // Without a log, the walk ends as soon as one target proves out of reach.
+  // With one, each target is settled, and once one is out of reach the walk
+  // runs on to the fixpoint, which is the certificate of what is lost.
+  bool lostOne = false;
+  auto lose = [&](Id t) {
+    if (log == nullptr) return false;
+    if (neededAt_[t] == epoch) {
+      neededAt_[t] = 0;
+      --remaining;
+    }
+    lostOne = true;
+    return true;
+  };
   std::vector<Id> z;  // in the order the names joined
   std::vector<Id> queue, urgent, seeds, targetNodes, lacking;
   auto addToZ = [&](Id a) {
@@ -377,17 +396,23 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     inZAt_[a] = epoch;
     z.push_back(a);
     if (neededAt_[a] == epoch) --remaining;
+    if (log != nullptr) log->join(a);
   };
+  if (log != nullptr) log->restart();
   for (Id a : left) addToZ(a);
-  for (Id a : impliedByNothing_) addToZ(a);
+  for (Id a : impliedByNothing_) {
+    if (log != nullptr) log->begin(ProofStep::Kind::kSchema, *(*schemasOf_)[a].begin());
+    addToZ(a);
+    if (log != nullptr) log->end();
+  }
   // Z only gains names of schemas.
   for (Id t : targets)
-    if (inZAt_[t] != epoch && (*schemasOf_)[t].empty()) return false;
+    if (inZAt_[t] != epoch && (*schemasOf_)[t].empty() && !lose(t)) return false;
 
   // Z never leaves X+, the closure of the left side. Computing it costs a
   // full closure, so it waits until a visit's closure has run to exhaustion;
-  // from then on a target outside it fails the group at once, and visits
-  // look only for names inside it.
+  // from then on a target outside it is lost at once, and visits look only
+  // for names inside it.
   bool boundKnown = false;
   auto inBound = [&](Id a) { return !boundKnown || reachableAt_[node_[a]] == epoch; };
   auto learnBound = [&] {
@@ -399,7 +424,10 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     if (base_ != nullptr)
       for (Id v = 0; v < nodeCount_; ++v)
         if (base_->holds(v)) reachableAt_[v] = epoch;
-    return std::all_of(targets.begin(), targets.end(), [&](Id t) { return inBound(t); });
+    bool allInBound = true;
+    for (Id t : targets)
+      if (!inBound(t) && !lose(t)) allInBound = false;
+    return allInBound;
   };
 
   // A target joins Z only through a schema that holds it, so such schemas
@@ -408,7 +436,7 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     if (inZAt_[t] != epoch)
       for (Id s : (*schemasOf_)[t]) holdsTargetAt_[s] = epoch;
   std::size_t queueHead = 0, urgentHead = 0, expanded = 0;
-  while (remaining > 0) {
+  while (remaining > 0 || lostOne) {
     if (urgentHead == urgent.size() && expanded < z.size()) {
       // A new name of Z: its schemas are due for a visit, and dependencies
       // already proven preserved apply to Z as they stand.
@@ -418,9 +446,12 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
         queuedAt_[s] = epoch;
         (holdsTargetAt_[s] == epoch ? urgent : queue).push_back(s);
       }
-      for (Id d : (*singleLeft_)[a])
-        if (proven_[d])
-          for (Id b : (*right_)[d]) addToZ(b);
+      for (Id d : (*singleLeft_)[a]) {
+        if (!proven_[d]) continue;
+        if (log != nullptr) log->begin(ProofStep::Kind::kDependency, d);
+        for (Id b : (*right_)[d]) addToZ(b);
+        if (log != nullptr) log->end();
+      }
       continue;
     }
     Id s;
@@ -452,13 +483,15 @@ bool PreservationEngine::grow(const std::vector<Id>& left, const std::vector<Id>
     closeOverNodes(seeds, targetNodes, false);
     const bool exhausted = targetsLeft_ > 0;
     const bool costly = reached_.size() >= memoAfter_;
+    if (log != nullptr) log->begin(ProofStep::Kind::kSchema, s);
     for (Id a : lacking)
       if (reached(node_[a])) addToZ(a);
+    if (log != nullptr) log->end();
     // A closure that ran to the end over many nodes is worth remembering.
     if (exhausted && costly) remember(seeds);
     if (exhausted && !boundKnown && !learnBound()) return false;
   }
-  return remaining == 0;
+  return remaining == 0 && !lostOne;
 }
 
 bool PreservationEngine::decideGroup(const std::vector<Id>& members) {
@@ -470,21 +503,8 @@ bool PreservationEngine::decideGroup(const std::vector<Id>& members) {
   return true;
 }
 
-bool PreservationEngine::preservesAll() {
-  std::vector<Id> hard;
-  for (Id d = 0; d < dependencyCount_; ++d) {
-    prefetchFor(d + 24, 0);
-    prefetchFor(d + 16, 1);
-    prefetchFor(d + 8, 2);
-    if (insideOneSchema(d)) {
-      proven_[d] = 1;
-    } else {
-      hard.push_back(d);
-    }
-  }
-  if (hard.empty()) return true;
-  buildClosureIndex();
-
+std::vector<std::vector<PreservationEngine::Id>> PreservationEngine::groupsByLeftSide(
+    const std::vector<Id>& hard) const {
   // One group for each left side, so its members grow one Z: the hard
   // dependencies ordered by their sorted left sides.
   std::vector<std::pair<std::vector<Id>, Id>> byLeft(hard.size());
@@ -509,9 +529,90 @@ bool PreservationEngine::preservesAll() {
   std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
     return downstreamRank(a) < downstreamRank(b);
   });
-  for (const auto& group : groups)
+  return groups;
+}
+
+bool PreservationEngine::preservesAll() {
+  std::vector<Id> hard;
+  for (Id d = 0; d < dependencyCount_; ++d) {
+    prefetchFor(d + 24, 0);
+    prefetchFor(d + 16, 1);
+    prefetchFor(d + 8, 2);
+    if (insideOneSchema(d)) {
+      proven_[d] = 1;
+    } else {
+      hard.push_back(d);
+    }
+  }
+  if (hard.empty()) return true;
+  buildClosureIndex();
+  for (const auto& group : groupsByLeftSide(hard))
     if (!decideGroup(group)) return false;
   return true;
+}
+
+std::vector<DependencyAccount> PreservationEngine::accountForAll() {
+  std::vector<DependencyAccount> accounts(dependencyCount_);
+  std::vector<Id> hard;
+  for (Id d = 0; d < dependencyCount_; ++d) {
+    prefetchFor(d + 24, 0);
+    prefetchFor(d + 16, 1);
+    prefetchFor(d + 8, 2);
+    const Id holder = schemaHolding(d);
+    if (holder == kNoSchema) {
+      hard.push_back(d);
+      continue;
+    }
+    proven_[d] = 1;
+    accounts[d].preserved = true;
+    if (holder != kTrivially) accounts[d].heldBy = static_cast<int>(holder);
+  }
+  if (hard.empty()) return accounts;
+  buildClosureIndex();
+
+  WalkLog log(nameCount_);
+  DerivationBuilder derivations(
+      nameCount_, dependencyCount_, [this](Id s) { return (*schemas_)[s]; },
+      [this](Id d) { return (*left_)[d]; }, [this](Id d) { return (*right_)[d]; });
+  std::vector<Id> left, targets;
+  std::vector<std::pair<std::uint32_t, Id>> byCompletion;
+  for (const auto& group : groupsByLeftSide(hard)) {
+    left.assign((*left_)[group.front()].begin(), (*left_)[group.front()].end());
+    targets.clear();
+    for (Id d : group) targets.insert(targets.end(), (*right_)[d].begin(), (*right_)[d].end());
+    grow(left, targets, &log);
+
+    // Members are derived in the order the walk completed them, so later
+    // ones can cite earlier ones.
+    byCompletion.clear();
+    for (Id d : group) {
+      std::uint32_t completed = 0;
+      bool inZ = true;
+      for (Id a : (*right_)[d]) {
+        if (!log.inZ(a)) {
+          inZ = false;
+          break;
+        }
+        if (log.stepOf(a) != WalkLog::kInLeft) completed = std::max(completed, log.stepOf(a) + 1);
+      }
+      byCompletion.emplace_back(inZ ? completed : WalkLog::kInLeft, d);
+    }
+    std::sort(byCompletion.begin(), byCompletion.end());
+    derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
+    for (const auto& [completed, d] : byCompletion) {
+      DependencyAccount& account = accounts[d];
+      if (completed != WalkLog::kInLeft) {
+        account.preserved = true;
+        account.steps = derivations.derive(d);
+        proven_[d] = 1;
+        continue;
+      }
+      account.closure = log.order();
+      for (Id a : (*right_)[d])
+        if (!log.inZ(a)) account.missing.push_back(a);
+    }
+  }
+  return accounts;
 }
 
 bool PreservationEngine::preserves(int index) {

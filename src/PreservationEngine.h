@@ -5,12 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "Analysis.h"
 #include "NameTable.h"
 
 namespace depkeep {
 
 class Decomposition;
 class Dependencies;
+class WalkLog;
 
 // Decides whether a decomposition preserves dependencies, fast on large
 // problems. A dependency X -> Y is preserved when Y lies in Z, the smallest
@@ -41,6 +43,10 @@ class PreservationEngine {
   bool preservesAll();
   // True when the dependency at `index` is preserved; `index` must be valid.
   bool preserves(int index);
+  // Decides every dependency, each with what proves its answer (see
+  // DependencyAccount); names are the decomposition's ids, so both lists
+  // must share one name table.
+  std::vector<DependencyAccount> accountForAll();
 
  private:
   using Id = std::uint32_t;
@@ -60,6 +66,10 @@ class PreservationEngine {
   // dependencies ahead, so that the cache misses of many overlap.
   void prefetchFor(Id dependency, int step) const;
   bool insideOneSchema(Id dependency);
+  // The schema that holds the dependency's left side and right side, or
+  // kTrivially when the right side lies in the left, or kNoSchema.
+  static constexpr Id kNoSchema = UINT32_MAX, kTrivially = UINT32_MAX - 1;
+  Id schemaHolding(Id dependency);
   void buildDependencyLists();
   void buildClosureIndex();
   void findImplicationCycles();
@@ -70,9 +80,14 @@ class PreservationEngine {
   bool reached(Id node) const;
   // Remembers the full closure of one of `seeds`, within the memory budget.
   void remember(const std::vector<Id>& seeds);
-  // Grows Z from `left` until it holds every name of `targets`; true if it does.
-  bool grow(const std::vector<Id>& left, const std::vector<Id>& targets);
+  // Grows Z from `left` until it holds every name of `targets`; true if it
+  // does. With a `log`, records the steps, and when some target is out of
+  // reach grows Z to the fixpoint instead of stopping there.
+  bool grow(const std::vector<Id>& left, const std::vector<Id>& targets, WalkLog* log = nullptr);
   bool decideGroup(const std::vector<Id>& members);
+  // The dependencies that no single schema holds, grouped by left side,
+  // groups downstream among the implications first.
+  std::vector<std::vector<Id>> groupsByLeftSide(const std::vector<Id>& hard) const;
 
   const std::size_t memoAfter_;
   const Decomposition& decomposition_;

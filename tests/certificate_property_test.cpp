@@ -1,0 +1,146 @@
+// Every certificate that analyze() gives is checked by an independent
+// checker on random problems, and each verdict against the literal
+// algorithm and the definition.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "PreservationEngine.h"
+#include "certificate_checker.h"
+#include "reference.h"
+
+namespace depkeep {
+namespace {
+
+reference::Names numbered_pool(int size) {
+  reference::Names pool;
+  for (int i = 0; i < size; ++i) pool.push_back("n" + std::to_string(i));
+  return pool;
+}
+
+Analysis analyze_with_memo_after(const Problem& problem, std::size_t memoAfter) {
+  Analysis analysis;
+  analysis.dependencies =
+      PreservationEngine(*problem.decomposition, *problem.dependencies, memoAfter).accountForAll();
+  for (const auto& account : analysis.dependencies)
+    analysis.preserved = analysis.preserved && account.preserved;
+  return analysis;
+}
+
+// Checks the certificates of `analysis` and each verdict against the
+// literal algorithm; returns the overall verdict.
+bool check(const reference::Problem& expected, const Problem& problem, const Analysis& analysis,
+           const std::string& text) {
+  for (const auto& fault : check_certificates(problem, analysis))
+    ADD_FAILURE() << fault << "\n" << text;
+  for (std::size_t i = 0; i < expected.fds.size(); ++i)
+    EXPECT_EQ(analysis.dependencies[i].preserved, reference::keeps(expected, i))
+        << text << "dependency " << i;
+  return analysis.preserved;
+}
+
+TEST(CertificatePropertyTest, RandomProblemsHaveValidCertificates) {
+  const reference::Names smallPool = {"A", "a", "B", "'A'", "C", "D", "b", "'x y'"};
+  const struct {
+    reference::Names pool;
+    reference::Shape shape;
+    int rounds;
+    bool byDefinition;
+  } runs[] = {
+      {smallPool, {4, 5, 5, 3, 3}, 2000, true},  // all sorts of sides
+      {smallPool, {5, 4, 8, 1, 2}, 1500, true},  // single-name left sides: cycles
+      {smallPool, {3, 8, 4, 2, 4}, 500, true},   // wide schemas
+      {smallPool, {0, 0, 4, 2, 2}, 200, true},   // no schemas at all
+      {numbered_pool(30), {12, 10, 40, 2, 2}, 150, false},
+      {numbered_pool(40), {20, 4, 60, 1, 1}, 150, false},  // long chains
+      {numbered_pool(20), {8, 12, 30, 3, 3}, 150, false},
+  };
+  std::mt19937 random(20261216);
+  for (const auto& run : runs) {
+    int preserved = 0;
+    for (int round = 0; round < run.rounds && !HasFailure(); ++round) {
+      const reference::Problem expected = reference::random_problem(random, run.pool, run.shape);
+      const std::string text = reference::to_text(expected);
+      const Problem problem = read_problem(text);
+      const bool verdict = check(expected, problem, analyze(problem), text);
+      if (run.byDefinition) {
+        EXPECT_EQ(verdict, reference::preserved_by_definition(expected)) << text;
+      }
+      // Remembered closures change no answer and no certificate's validity.
+      check(expected, problem, analyze_with_memo_after(problem, 1), text);
+      preserved += verdict;
+    }
+    EXPECT_LT(preserved, run.rounds);  // both verdicts occur
+  }
+}
+
+// Along a chain, each derivation cites the one before it instead of walking
+// the whole chain again.
+TEST(CertificatePropertyTest, ChainDerivationsStayShort) {
+  const int n = 60;
+  std::string text;
+  for (int i = 1; i < n; ++i) text += "A" + std::to_string(i) + " A" + std::to_string(i + 1) + "\n";
+  text += "\n";
+  for (int i = 1; i < n; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string(i + 1) + "\n";
+  for (int j = 3; j <= n; ++j) text += "A1 -> A" + std::to_string(j) + "\n";  // shared left side
+  for (int i = 2; i < n - 1; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string(n) + "\n";
+  const Problem problem = read_problem(text);
+  const Analysis analysis = analyze(problem);
+  EXPECT_TRUE(analysis.preserved);
+  EXPECT_TRUE(check_certificates(problem, analysis).empty());
+  for (int i = 0; i < problem.dependencies->count(); ++i)
+    EXPECT_LE(derivation(problem, analysis.dependencies[static_cast<std::size_t>(i)], i).size(), 2u)
+        << "dependency " << i;
+}
+
+// The checker itself must reject broken certificates.
+TEST(CertificatePropertyTest, CheckerRejectsBrokenCertificates) {
+  const std::string text = "A B\nB C\nC D\n\nA -> B\nB -> C\nA -> C\nD -> A\nA -> D\nA -> C\n";
+  const Problem problem = read_problem(text);
+  const Analysis good = analyze(problem);
+  ASSERT_TRUE(check_certificates(problem, good).empty());
+  ASSERT_FALSE(good.dependencies[3].preserved);  // D -> A
+  const NameId a = problem.dependencies->table()->find("A");
+  const NameId d = problem.dependencies->table()->find("D");
+  const NameId cName = problem.dependencies->table()->find("C");
+  const struct {
+    const char* what;
+    void (*breakIt)(Analysis&, NameId a, NameId d, NameId c);
+  } cases[] = {
+      {"a step dropped",
+       [](Analysis& x, NameId, NameId, NameId) { x.dependencies[2].steps.pop_back(); }},
+      {"a step adding a name its schema does not give",
+       [](Analysis& x, NameId, NameId d, NameId) {
+         x.dependencies[2].steps.back().adds.push_back(d);
+       }},
+      {"a citation of a lost dependency",
+       [](Analysis& x, NameId, NameId, NameId) {
+         x.dependencies[2].steps = {
+             {ProofStep::Kind::kDependency, 3, x.dependencies[2].steps[0].adds}};
+       }},
+      {"a circle of citations",  // two copies of A -> C, each citing the other
+       [](Analysis& x, NameId, NameId, NameId c) {
+         x.dependencies[2].steps = {{ProofStep::Kind::kDependency, 5, {c}}};
+         x.dependencies[5].steps = {{ProofStep::Kind::kDependency, 2, {c}}};
+       }},
+      {"a closure too small",
+       [](Analysis& x, NameId, NameId, NameId) { x.dependencies[3].closure.pop_back(); }},
+      {"a closure too large",
+       [](Analysis& x, NameId a, NameId, NameId) { x.dependencies[3].closure.push_back(a); }},
+      {"no missing name",
+       [](Analysis& x, NameId, NameId, NameId) { x.dependencies[3].missing.clear(); }},
+      {"a wrong overall verdict", [](Analysis& x, NameId, NameId, NameId) { x.preserved = true; }},
+  };
+  for (const auto& c : cases) {
+    Analysis broken = good;
+    c.breakIt(broken, a, d, cName);
+    EXPECT_FALSE(check_certificates(problem, broken).empty()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace depkeep
