@@ -16,9 +16,12 @@ Problem read_problem(const std::string& text) {
 }
 
 void write_report(const std::string& text, const Problem& problem, std::ostream& out) {
+  write_report(text, problem.decomposition->keeps(*problem.dependencies), out);
+}
+
+void write_report(const std::string& text, bool preserved, std::ostream& out) {
   MemoryInput echo(text);
   copy_content(echo, out);
-  const bool preserved = problem.decomposition->keeps(*problem.dependencies);
   out << '\n' << (preserved ? kPreservedVerdict : kNotPreservedVerdict);
 }
 

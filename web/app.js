@@ -17,6 +17,9 @@
   // Longer links than this are left out of the address (browsers refuse
   // addresses of a few megabytes); the address then holds no problem.
   const LINK_LIMIT = 1 << 20;
+  // Links up to this long follow every key; longer ones wait for a pause.
+  const QUICK_LINK = 1 << 15;
+  const LINK_PAUSE_MS = 1000;
   // A worker busy this long while newer text waits is started afresh.
   const PATIENCE_MS = 3000;
 
@@ -92,7 +95,7 @@
     json = failed ? null : shown.json;
     $('download').disabled = !report;
     $('download-json').disabled = !json;
-    markLine(failed ? errorLine(shown.error) : 0);
+    drawGutter(failed && current ? errorLine(shown.error) : 0);
   }
 
   // The line a message names ("a(z) N. sorban"), or 0.
@@ -101,18 +104,30 @@
     return found ? Number(found[1]) : 0;
   }
 
-  function drawGutter() {
-    const lines = problem.value.split('\n').length;
-    let numbers = '';
-    for (let i = 1; i <= lines; ++i) numbers += `<span data-line="${i}">${i}</span>\n`;
-    $('gutter').innerHTML = numbers;
-  }
-
-  function markLine(line) {
-    const old = $('gutter').querySelector('.marked');
-    if (old) old.classList.remove('marked');
-    const marked = line && $('gutter').querySelector(`[data-line="${line}"]`);
-    if (marked) marked.classList.add('marked');
+  // The line numbers beside the text area, plain text but for the marked
+  // line, so that long problems cost little to number.
+  let gutterLines = 0;
+  let gutterMark = 0;
+  function drawGutter(mark = gutterMark) {
+    let lines = 1;
+    for (let at = problem.value.indexOf('\n'); at !== -1; at = problem.value.indexOf('\n', at + 1)) ++lines;
+    if (lines === gutterLines && mark === gutterMark) return;
+    gutterLines = lines;
+    gutterMark = mark;
+    const numbers = (from, to) => {
+      let text = '';
+      for (let i = from; i <= to; ++i) text += `${i}\n`;
+      return text;
+    };
+    const gutter = $('gutter');
+    if (mark >= 1 && mark <= lines) {
+      gutter.textContent = numbers(1, mark - 1);
+      const marked = document.createElement('mark');
+      marked.textContent = `${mark}`;
+      gutter.append(marked, `\n${numbers(mark + 1, lines)}`);
+    } else {
+      gutter.textContent = numbers(1, lines);
+    }
   }
 
   // Selects line `line` of the text area and scrolls to it.
@@ -126,14 +141,23 @@
     problem.scrollTop = Math.max(0, (line - 3) * lineHeight);
   }
 
+  // Keeps the address a link to the problem. A long address costs the
+  // browser a good fraction of a second to set, so long problems update it
+  // when typing pauses, not on every key.
+  let linkTimer = 0;
   function keepLink() {
+    clearTimeout(linkTimer);
     const encoded = encodeURIComponent(problem.value);
     const link = encoded.length <= LINK_LIMIT ? `#problem=${encoded}` : location.pathname;
-    try {
-      history.replaceState(null, '', link);
-    } catch (error) {
-      // An address the browser refuses: the page works on without a link.
-    }
+    const setLink = () => {
+      try {
+        history.replaceState(null, '', link);
+      } catch (error) {
+        // An address the browser refuses: the page works on without a link.
+      }
+    };
+    if (encoded.length <= QUICK_LINK) setLink();
+    else linkTimer = setTimeout(setLink, LINK_PAUSE_MS);
   }
 
   function linkedProblem() {
@@ -153,9 +177,9 @@
   }
 
   function changed() {
+    ask();
     drawGutter();
     keepLink();
-    ask();
   }
 
   function download(bytes, name, type) {

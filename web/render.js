@@ -126,6 +126,7 @@
 
   function lossless(answer, schemas, dependencies) {
     if (!answer) return '<p>Erről ez a változat még nem ad számot.</p>';
+    if (schemas.length === 0) return '<p class="answer">Nem veszteségmentes: nincs összekapcsolandó séma.</p>';
     if (answer.lossless) {
       const rows = (answer.steps || []).map((s, i) => [`${i + 1}.`, lineLink(s.dependency),
         `${lineLink(s.rows[0])}, ${lineLink(s.rows[1])}`, names(s.names)]);
@@ -144,7 +145,6 @@
     } else if (answer.tableau) {
       html += tableau(answer.tableau, allNames(schemas, dependencies));
     }
-    if (schemas.length === 0) html = '<p class="answer">Nem veszteségmentes: nincs összekapcsolandó séma.</p>';
     return html;
   }
 
