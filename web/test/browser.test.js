@@ -38,7 +38,7 @@ test.before(async () => {
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     const url = request.url();
-    if (url === SITE || url.startsWith(`${SITE}#`) || url.startsWith('data:') || url.startsWith('blob:')) {
+    if ([SITE, 'about:blank', 'data:', 'blob:'].some((start) => url.startsWith(start))) {
       request.continue();
     } else {
       request.abort();
@@ -71,7 +71,9 @@ async function answered() {
   }));
 }
 
+// Opens the page afresh (a new document, not a jump within it).
 async function open(text) {
+  await page.goto('about:blank');
   await page.goto(text === undefined ? SITE : `${SITE}#problem=${encodeURIComponent(text)}`);
   return answered();
 }
@@ -173,7 +175,7 @@ test('a file in ISO 8859-2 opens through the file button', async () => {
   assert.strictEqual((await answered()).problem, '(Ő, Ű)\n\nŐ -> Ű\n');
 });
 
-test('keyboard alone: pick an example, then download its report', async () => {
+test('keyboard alone: pick an example, and reach every control in order', async () => {
   await open(CYCLE);
   await page.focus('body');
   await page.keyboard.press('Tab');
@@ -217,8 +219,13 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   assert.strictEqual(new TextDecoder('iso-8859-2').decode(report.subarray(report.lastIndexOf(10) + 1)),
     'függőségőrző');
   const ms = times.map((time) => `${Math.round(time)} ms`).join(', ');
-  t.diagnostic(`random 10000: answered in ${ms} (best ${Math.round(Math.min(...times))} ms)`);
-  console.log(`random 10000 (${text.length} bytes): answered in ${ms}`);
+  const nativeStart = process.hrtime.bigint();
+  runNative(text);
+  const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
+  const line = `random 10000 (${text.length} bytes): the page answered in ${ms} ` +
+    `(best ${Math.round(Math.min(...times))} ms); the native program took ${Math.round(nativeMs)} ms\n`;
+  t.diagnostic(line);
+  fs.writeFileSync(path.join(paths.artifacts, 'random-10000.txt'), line);
 });
 
 test('screenshots at desktop and phone width, with nothing wider than the phone', async () => {
