@@ -8,6 +8,9 @@
 //    a line end and one of the two verdicts;
 //  - an engine that remembers every closure it finishes gives the same
 //    verdict;
+//  - the account of every dependency agrees with the verdict, and, for
+//    problems with few names, every certificate passes the independent
+//    checker;
 //  - for problems with few names, the verdict agrees with the definition of
 //    preservation, and each dependency's with the literal algorithm.
 
@@ -20,8 +23,10 @@
 #include <string_view>
 
 #include "AdbException.h"
+#include "Analysis.h"
 #include "PreservationEngine.h"
 #include "Problem.h"
+#include "certificate_checker.h"
 #include "reference.h"
 
 namespace {
@@ -76,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(depkeep::PreservationEngine(*problem.decomposition, *problem.dependencies, 1)
             .preservesAll() == preserved);
 
+  const depkeep::Analysis analysis = depkeep::analyze(problem);
+  check(analysis.preserved == preserved);
+
   // Small enough for brute force: few names, narrow schemas.
   depkeep::reference::Problem model;
   std::set<std::string> names;
@@ -94,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (names.size() > 12 || schemas.count() > 12 || dependencies.count() > 24) return 0;
   check(preserved == depkeep::reference::preserved_by_definition(model));
+  check(depkeep::check_certificates(problem, analysis).empty());
   for (int i = 0; i < dependencies.count(); ++i)
     check(schemas.keeps(dependencies, i) ==
           depkeep::reference::keeps(model, static_cast<std::size_t>(i)));

@@ -3,21 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "Epoch.h"
+
 namespace depkeep {
-
-namespace {
-
-// Advances a stamp; on wrap-around clears the arrays it marks.
-template <typename... Stamps>
-std::uint32_t next_epoch(std::uint32_t& epoch, Stamps&... stamps) {
-  if (++epoch == 0) {
-    (std::fill(stamps.begin(), stamps.end(), 0), ...);
-    epoch = 1;
-  }
-  return epoch;
-}
-
-}  // namespace
 
 WalkLog::WalkLog(std::size_t nameCount) : stepOf_(nameCount, 0), joinedAt_(nameCount, 0) {}
 

@@ -4,6 +4,8 @@
 
 namespace depkeep {
 
+const char* const kVersion = DEPKEEP_VERSION;
+
 Options parse_options(int argc, const char* const* argv) {
   Options options;
   bool optionsEnded = false;
@@ -25,6 +27,9 @@ Options parse_options(int argc, const char* const* argv) {
       throw AdbException("Ismeretlen kapcsolo: " + argument + "\n" + kUsage);
     }
   }
+  if (options.explain && options.json)
+    throw AdbException("A --explain es a --json kapcsolo egyutt nem hasznalhato\n" +
+                       std::string(kUsage));
   return options;
 }
 

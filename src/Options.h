@@ -6,6 +6,7 @@
 
 namespace depkeep {
 
+extern const char* const kVersion;
 inline constexpr const char* kUsage = "Hasznalat: depkeep <input_file> <output_file>";
 
 // What the command line asks for. Options count wherever they stand before
@@ -19,9 +20,9 @@ struct Options {
   std::vector<std::string> paths;  // the problem's and the report's, when given
 };
 
-// Reads argv[1..argc). An argument that starts with "-" and is not a known
-// option (a lone "-" is a path) throws AdbException naming it, followed by
-// the usage line.
+// Reads argv[1..argc). Both --explain and --json at once throw
+// AdbException, as standard output holds one account. An argument that starts with "-" and is not a
+// known option (a lone "-" is a path) throws AdbException naming it, followed by the usage line.
 Options parse_options(int argc, const char* const* argv);
 
 // The usage line and what each option does, for --help.

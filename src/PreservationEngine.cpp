@@ -8,6 +8,7 @@
 #include "Decomposition.h"
 #include "Dependencies.h"
 #include "DerivationBuilder.h"
+#include "Epoch.h"
 
 namespace depkeep {
 
@@ -48,16 +49,6 @@ struct PreservationEngine::Csr {
 namespace {
 
 constexpr std::uint32_t kUnvisited = std::numeric_limits<std::uint32_t>::max();
-
-// Advances a stamp; on wrap-around clears the arrays it marks.
-template <typename... Stamps>
-std::uint32_t next_epoch(std::uint32_t& epoch, Stamps&... stamps) {
-  if (++epoch == 0) {
-    (std::fill(stamps.begin(), stamps.end(), 0), ...);
-    epoch = 1;
-  }
-  return epoch;
-}
 
 }  // namespace
 

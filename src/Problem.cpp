@@ -16,10 +16,10 @@ Problem read_problem(const std::string& text) {
 }
 
 void write_report(const std::string& text, const Problem& problem, std::ostream& out) {
-  write_report(text, problem.decomposition->keeps(*problem.dependencies), out);
+  write_report(text, problem, problem.decomposition->keeps(*problem.dependencies), out);
 }
 
-void write_report(const std::string& text, bool preserved, std::ostream& out) {
+void write_report(const std::string& text, const Problem&, bool preserved, std::ostream& out) {
   MemoryInput echo(text);
   copy_content(echo, out);
   out << '\n' << (preserved ? kPreservedVerdict : kNotPreservedVerdict);

@@ -29,9 +29,9 @@ Problem read_problem(const std::string& text);
 // with a line end, an empty line, another line end, and the verdict
 // (without a line end).
 void write_report(const std::string& text, const Problem& problem, std::ostream& out);
-// The same report with its verdict already decided, as analyze() decides
-// it, so that a caller who has the analysis does not decide twice.
-void write_report(const std::string& text, bool preserved, std::ostream& out);
+// The same, with the verdict already decided.
+void write_report(const std::string& text, const Problem& problem, bool preserved,
+                  std::ostream& out);
 
 }  // namespace depkeep
 

@@ -1,18 +1,25 @@
 // depkeep: decides whether a decomposition of a relation schema preserves a
 // set of functional dependencies, and writes a report: the problem echoed,
-// then the verdict.
+// then the verdict. --explain and --json add, on standard output, what
+// proves each answer.
 
 #include <iostream>
 #include <string>
 
 #include "AdbException.h"
+#include "Analysis.h"
+#include "Explanation.h"
 #include "FileTools.h"
 #include "HugePages.h"
+#include "JsonReport.h"
+#include "Options.h"
 #include "Problem.h"
 
 namespace {
 
-int run(const std::string& problemPath, const std::string& reportPath) {
+int run(const depkeep::Options& options) {
+  const std::string& problemPath = options.paths[0];
+  const std::string& reportPath = options.paths[1];
   // The problem is read once, and both judged and echoed from that text, so
   // the report always shows what was judged, even when the report replaces
   // the problem file or the problem comes from a pipe.
@@ -22,23 +29,46 @@ int run(const std::string& problemPath, const std::string& reportPath) {
   // The lists and their index take about four times the text.
   depkeep::prefer_huge_pages_for_heap(4 * text.size());
   const depkeep::Problem problem = depkeep::read_problem(text);
+  const bool accounting = options.explain || options.json;
+  const depkeep::Analysis analysis = accounting ? depkeep::analyze(problem) : depkeep::Analysis{};
 
   // Only now, with the whole problem read, is the report created or emptied.
   auto report = depkeep::safe_oopen(reportPath);
-  depkeep::write_report(text, problem, *report);
+  if (accounting) {
+    depkeep::write_report(text, problem, analysis.preserved, *report);
+  } else {
+    depkeep::write_report(text, problem, *report);
+  }
   depkeep::safe_oclose(std::move(report), reportPath);
+
+  // Standard output gets the account only once the report is safe, so a
+  // failed run prints nothing there.
+  if (options.json) depkeep::write_json(problem, analysis, std::cout);
+  if (options.explain) depkeep::write_explanation(problem, analysis, std::cout);
+  std::cout.flush();
+  if (!std::cout) throw depkeep::AdbException("Hiba a szabvanyos kimenet irasa soran");
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "Hasznalat: depkeep <input_file> <output_file>" << std::endl;
-    return 1;
-  }
+  std::ios::sync_with_stdio(false);
   try {
-    return run(argv[1], argv[2]);
+    const depkeep::Options options = depkeep::parse_options(argc, argv);
+    if (options.help) {
+      std::cout << depkeep::help_text() << std::flush;
+      return std::cout ? 0 : 1;
+    }
+    if (options.version) {
+      std::cout << "depkeep " << depkeep::kVersion << std::endl;
+      return std::cout ? 0 : 1;
+    }
+    if (options.paths.size() < 2) {
+      std::cerr << depkeep::kUsage << std::endl;
+      return 1;
+    }
+    return run(options);
   } catch (const depkeep::AdbException& failure) {
     std::cerr << "Hiba tortent: \n" << failure.getMessage() << std::endl;
     return 1;

@@ -26,6 +26,7 @@ const std::string kNotPreserved = "nem " + kPreserved;
 struct Outcome {
   int status = -1;
   std::string errors;  // standard error
+  std::string output;  // standard output
 };
 
 class CliTest : public ::testing::Test {
@@ -60,10 +61,16 @@ class CliTest : public ::testing::Test {
   Outcome run(const std::vector<std::string>& args, const std::string& input = "",
               rlim_t memoryLimit = 0) const {
     const std::string errorFile = path(".stderr");
+    const std::string outputFile = path(".stdout");
     const pid_t child = fork();
     if (child == 0) {
       const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
+      dup2(open(output_.empty() ? outputFile.c_str() : output_.c_str(),
+                O_WRONLY | O_CREAT | O_TRUNC, 0644),
+           1);
+      // Relative paths name files in the test's folder.
+      if (chdir(dir_.c_str()) != 0) _exit(126);
       if (!input.empty()) dup2(open(input.c_str(), O_RDONLY), 0);
       if (memoryLimit != 0) {
         const rlimit limit{memoryLimit, memoryLimit};
@@ -80,10 +87,12 @@ class CliTest : public ::testing::Test {
     Outcome outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.errors = read(errorFile);
+    outcome.output = read(outputFile);
     return outcome;
   }
 
   std::string dir_;
+  std::string output_;  // where standard output goes, when not to a file of the test's
 };
 
 std::string failure(const std::string& message) { return "Hiba tortent: \n" + message + "\n"; }
@@ -232,6 +241,130 @@ TEST_F(CliTest, OtherFailuresAreUnknownFailures) {
   EXPECT_EQ(outcome.status, 3);
   EXPECT_EQ(outcome.errors, "Ismeretlen hiba\n");
   EXPECT_FALSE(exists(path("report.txt")));
+}
+
+const char kLostProblem[] = "(A, B)\n(A, C)\n\nA -> B\nB -> C\n";
+const std::string kLostReport = "(A, B)\n(A, C)\n\nA -> B\nB -> C\n\n\n" + kNotPreserved;
+
+TEST_F(CliTest, OptionsAddTheAccountOnStandardOutputWhereverTheyStand) {
+  const std::string problem = write("p.txt", kLostProblem);
+  const std::string report = path("report.txt");
+  const std::string json =
+      "{\"preserved\":false,\"dependencies\":["
+      "{\"line\":4,\"left\":[\"A\"],\"right\":[\"B\"],\"preserved\":true,"
+      "\"steps\":[{\"schema\":1,\"adds\":[\"B\"]}]},"
+      "{\"line\":5,\"left\":[\"B\"],\"right\":[\"C\"],\"preserved\":false,"
+      "\"closure\":[\"B\"],\"missing\":[\"C\"]}]}\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string output;  // its start
+  } cases[] = {
+      {{problem, report}, ""},
+      {{"--json", problem, report}, json},
+      {{problem, report, "--json"}, json},
+      {{problem, "--json", report, "ignored"}, json},
+      {{"--explain", problem, report}, "Fuggosegek: 2; egy semaban: 1;"},
+      {{problem, report, "ignored", "--explain"}, "Fuggosegek: 2;"},
+      {{"--json", "--", "p.txt", "report.txt"}, json},
+  };
+  for (const auto& c : cases) {
+    std::remove(report.c_str());
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, 0) << c.args[0];
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(read(report), kLostReport);
+    EXPECT_EQ(outcome.output.substr(0, c.output.size()), c.output) << c.args[0];
+    if (c.output.empty()) {
+      EXPECT_EQ(outcome.output, "");
+    }
+  }
+  // Past "--", a path may start with "-", and "--json" is a path.
+  write("-p.txt", kLostProblem);
+  EXPECT_EQ(run({"--", "-p.txt", "--json"}).status, 0);
+  EXPECT_EQ(read(path("--json")), kLostReport);
+}
+
+TEST_F(CliTest, ExplanationNamesEachLostDependencyAndItsCounterexample) {
+  const Outcome outcome = run({"--explain", write("p.txt", kLostProblem), path("r.txt")});
+  EXPECT_NE(outcome.output.find("5. sor: B -> C -- ELVESZETT"), std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("{B}"), std::string::npos);
+  EXPECT_NE(outcome.output.find("| A | C |"), std::string::npos);  // the second schema's table
+}
+
+TEST_F(CliTest, NamesAreUtf8InTheAccount) {
+  // \xE1 alone is not UTF-8: read as ISO 8859-2, it is "\u00e1".
+  const std::string problem = write("p.txt", "(\xE1, \xC5\x91)\n\n\xE1 -> \xC5\x91\n");
+  const Outcome outcome = run({"--json", problem, path("r.txt")});
+  EXPECT_NE(outcome.output.find("\"left\":[\"\xC3\xA1\"],\"right\":[\"\xC5\x91\"]"),
+            std::string::npos)
+      << outcome.output;
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  const Outcome help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("Hasznalat: depkeep <input_file> <output_file>\n", 0), 0u);
+  for (const char* option : {"--explain", "--json", "--help", "--version", "--"})
+    EXPECT_NE(help.output.find(std::string("  ") + option + " "), std::string::npos) << option;
+  const Outcome version = run({"--version", "p.txt", "r.txt"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("depkeep ", 0), 0u);
+  EXPECT_FALSE(exists(path("r.txt")));
+}
+
+TEST_F(CliTest, BadOptionsTouchNothing) {
+  const std::string problem = write("p.txt", kLostProblem);
+  const std::string usage = "Hasznalat: depkeep <input_file> <output_file>";
+  const struct {
+    std::vector<std::string> args;
+    std::string errors;
+  } cases[] = {
+      {{"--bogus", problem, path("r.txt")}, failure("Ismeretlen kapcsolo: --bogus\n" + usage)},
+      {{problem, path("r.txt"), "-x"}, failure("Ismeretlen kapcsolo: -x\n" + usage)},
+      {{"--json", "--explain", problem, path("r.txt")},
+       failure("A --explain es a --json kapcsolo egyutt nem hasznalhato\n" + usage)},
+      {{"--json", problem}, usage + "\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, 1) << c.args[0];
+    EXPECT_EQ(outcome.errors, c.errors);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_FALSE(exists(path("r.txt")));
+  }
+}
+
+TEST_F(CliTest, UnwritableStandardOutputIsAFailure) {
+  output_ = "/dev/full";
+  const Outcome outcome = run({"--json", write("p.txt", kLostProblem), path("r.txt")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.errors, failure("Hiba a szabvanyos kimenet irasa soran"));
+  EXPECT_EQ(read(path("r.txt")), kLostReport);
+}
+
+TEST_F(CliTest, FailuresUnderEachOptionPrintNothingOnStandardOutput) {
+  const std::string good = write("good.txt", kLostProblem);
+  const struct {
+    std::string problem, report, errors;
+  } cases[] = {
+      {path("missing.txt"), path("r.txt"),
+       failure("Hiba a fajl megnyitasa soran: " + path("missing.txt"))},
+      {write("arrowless.txt", "(A, B)\n\nA B\n"), path("r.txt"),
+       failure("Hianyzo \"->\" a(z) 3. sorban: A B")},
+      {good, "/dev/full", failure("Hiba a fajl irasa soran: /dev/full")},
+  };
+  for (const char* option : {"--json", "--explain"}) {
+    for (const auto& c : cases) {
+      const Outcome plain = run({c.problem, c.report});
+      const Outcome outcome = run({c.problem, c.report, option});
+      EXPECT_EQ(outcome.status, 1) << option << " " << c.problem;
+      EXPECT_EQ(outcome.status, plain.status);
+      EXPECT_EQ(outcome.errors, c.errors);
+      EXPECT_EQ(outcome.errors, plain.errors);
+      EXPECT_EQ(outcome.output, "");
+    }
+  }
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ emscripten::val answer(const std::string& text) {
     const Problem problem = read_problem(text);
     const Analysis analysis = analyze(problem);
     std::ostringstream report;
-    write_report(text, analysis.preserved, report);
+    write_report(text, problem, analysis.preserved, report);
     std::ostringstream explanation;
     write_explanation(problem, analysis, explanation);
     std::ostringstream json;

@@ -16,3 +16,14 @@ include("${DEPKEEP_EMSCRIPTEN_TOOLCHAIN}")
 
 set(CMAKE_CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${DEPKEEP_NODE_PATH}")
 set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${DEPKEEP_NODE_PATH}")
+
+# RapidJSON is header-only and lives in /usr/include, which emscripten's
+# sysroot does not search; adding all of /usr/include would bring the
+# host's C library headers too, so the build sees RapidJSON's folder alone,
+# through a folder of its own.
+if(NOT RAPIDJSON_INCLUDE_DIR AND EXISTS /usr/include/rapidjson/writer.h)
+  set(DEPKEEP_HOST_HEADERS "${CMAKE_BINARY_DIR}/host-include")
+  file(MAKE_DIRECTORY "${DEPKEEP_HOST_HEADERS}")
+  file(CREATE_LINK /usr/include/rapidjson "${DEPKEEP_HOST_HEADERS}/rapidjson" SYMBOLIC)
+  set(RAPIDJSON_INCLUDE_DIR "${DEPKEEP_HOST_HEADERS}" CACHE PATH "RapidJSON's headers, apart from the host's")
+endif()
