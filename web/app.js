@@ -21,7 +21,7 @@
   const QUICK_LINK = 1 << 15;
   const LINK_PAUSE_MS = 1000;
   // A worker busy this long while newer text waits is started afresh.
-  const PATIENCE_MS = 3000;
+  const PATIENCE_MS = 1500;
 
   const $ = (id) => document.getElementById(id);
   const problem = $('problem');
@@ -30,28 +30,37 @@
     new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
 
   let worker = null;
-  let revision = 0;      // of the text area's contents
-  let busySince = 0;     // when the worker got its current text; 0 when idle
-  let busyRevision = 0;  // the revision of that text
-  let waiting = null;    // the newest text not yet sent
-  let report = null;     // bytes of the report on the shown answer
+  let revision = 0;       // of the text area's contents
+  let busySince = 0;      // when the worker got its current text; 0 when idle
+  let busyRevision = 0;   // the revision of that text
+  let waiting = null;     // the newest text not yet sent
+  let patienceTimer = 0;
+  let shownRevision = 0;  // of the verdict on the page
+  let verdictMs = 0;
+  let report = null;      // bytes of the report on the shown verdict
   let json = null;
+  let explanation = null;
 
   function startWorker() {
     if (worker) worker.terminate();
     worker = new Worker(workerUrl);
-    worker.onmessage = (event) => show(event.data);
+    worker.onmessage = (event) => received(event.data);
     worker.onerror = (event) => {
       event.preventDefault();
-      show({ revision: busyRevision, status: 3, error: 'Ismeretlen hiba' });
+      received({ revision: busyRevision, status: 3, error: 'Ismeretlen hiba', done: true });
     };
     busySince = 0;
+    clearTimeout(patienceTimer);
   }
 
   function send(job) {
-    if (busySince && performance.now() - busySince > PATIENCE_MS) startWorker();
     if (busySince) {
       waiting = job;
+      clearTimeout(patienceTimer);
+      patienceTimer = setTimeout(() => {
+        startWorker();  // it is still on an older text: drop that work
+        sendWaiting();
+      }, Math.max(0, busySince + PATIENCE_MS - performance.now()));
       return;
     }
     busySince = performance.now();
@@ -59,43 +68,90 @@
     worker.postMessage(job);
   }
 
+  function sendWaiting() {
+    if (!waiting) return;
+    const next = waiting;
+    waiting = null;
+    send(next);
+  }
+
   function ask() {
     revision += 1;
-    answer.dataset.state = 'busy';
-    $('status').textContent = 'Számolás…';
+    if (answer.dataset.state !== 'busy') {
+      answer.dataset.state = 'busy';
+      $('status').textContent = 'Számolás…';
+    }
     send({ revision, text: problem.value });
   }
 
-  function show(shown) {
-    busySince = 0;
-    if (shown.status === 3) startWorker();  // the module may be in pieces
-    if (waiting) {
-      const next = waiting;
-      waiting = null;
-      send(next);
+  function received(message) {
+    if (message.done) {
+      busySince = 0;
+      clearTimeout(patienceTimer);
+      if (message.status === 3) startWorker();  // the module may be in pieces
+      sendWaiting();
     }
-    // An older answer still replaces an even older one: never blank.
-    if (shown.revision < Number(answer.dataset.revision)) return;
+    if (message.phase === 'account') showAccount(message);
+    else showVerdict(message);
+  }
+
+  // The verdict and the report, or the program's message. An older answer
+  // still replaces an even older one, so the page is never blank.
+  function showVerdict(shown) {
+    if (shown.revision < shownRevision) return;
+    shownRevision = shown.revision;
     answer.dataset.revision = shown.revision;
     const current = shown.revision === revision;
-    answer.dataset.state = current ? (shown.status === 0 ? 'ready' : 'error') : 'busy';
-    $('status').textContent = current ? `Kész (${Math.round(shown.milliseconds)} ms).` : 'Számolás…';
-
     const failed = shown.status !== 0;
+    verdictMs = shown.milliseconds || 0;
+    answer.dataset.state = !current ? 'busy' : (failed ? 'error' : 'verdict');
+    $('status').textContent = !current ? 'Számolás…' :
+      (failed ? 'A program hibát jelez.' : `Ítélet: ${Math.round(verdictMs)} ms; a tanúsítványok készülnek…`);
     $('error').hidden = !failed;
     $('error').textContent = failed ? shown.error : '';
     $('verdict').textContent = failed ? '' : shown.verdict;
     $('verdict').className = failed ? '' : (shown.verdict.startsWith('nem') ? 'no' : 'yes');
-    $('summary').textContent = failed ? 'Nincs jelentés: a program ezzel a hibával áll le.' : shown.summary || '';
-    $('explanation').textContent = failed ? '' : shown.explanation;
-    $('lost').innerHTML = failed ? '' : shown.lost;
-    $('derivations').innerHTML = failed ? '' : shown.derivations;
-    $('lossless').innerHTML = failed ? '' : shown.lossless;
     report = failed ? null : shown.report;
-    json = failed ? null : shown.json;
     $('download').disabled = !report;
-    $('download-json').disabled = !json;
     drawGutter(failed && current ? errorLine(shown.error) : 0);
+    if (failed) {
+      showDetails({ summary: 'Nincs jelentés: a program ezzel a hibával áll le.' });
+    } else {
+      $('details').classList.add('stale');  // until the certificates of this text arrive
+    }
+  }
+
+  // The certificates of the verdict on the page.
+  function showAccount(shown) {
+    if (shown.revision !== shownRevision) return;
+    const current = shown.revision === revision;
+    answer.dataset.state = current ? 'ready' : 'busy';
+    $('status').textContent = current ?
+      `Kész: ítélet ${Math.round(verdictMs)} ms, tanúsítványok ${Math.round(shown.milliseconds)} ms.` :
+      'Számolás…';
+    if (shown.status !== 0) showDetails({ summary: `A tanúsítványok nem készültek el: ${shown.error}` });
+    else showDetails(shown);
+  }
+
+  // Explanations longer than this start folded: laying out megabytes of
+  // text takes the browser seconds.
+  const UNFOLDED_EXPLANATION = 200000;
+
+  function showDetails(shown) {
+    $('details').classList.remove('stale');
+    $('summary').textContent = shown.summary || '';
+    $('lost').innerHTML = shown.lost || '';
+    $('derivations').innerHTML = shown.derivations || '';
+    $('lossless').innerHTML = shown.lossless || '';
+    explanation = shown.explanation || null;
+    json = shown.json || null;
+    const size = explanation ? explanation.length : 0;
+    $('explanation-box').open = size <= UNFOLDED_EXPLANATION;
+    $('explanation-size').textContent = size > UNFOLDED_EXPLANATION ?
+      ` (${(size / 1e6).toFixed(1)} millió karakter: nyisd ki, vagy töltsd le)` : '';
+    $('explanation').textContent = explanation || '';
+    $('download-json').disabled = !json;
+    $('download-explanation').disabled = !explanation;
   }
 
   // The line a message names ("a(z) N. sorban"), or 0.
@@ -247,6 +303,9 @@
   });
   $('download-json').addEventListener('click', () => {
     if (json) download(json, 'depkeep.json', 'application/json');
+  });
+  $('download-explanation').addEventListener('click', () => {
+    if (explanation) download(explanation, 'magyarazat.txt', 'text/plain;charset=utf-8');
   });
 
   startWorker();

@@ -1,13 +1,13 @@
-// depkeep for the page: the program's whole answer on a problem given as
-// text, for JavaScript (embind). The page and its worker call answer() on
-// the text area's contents, encoded in UTF-8 as a saved file would be.
+// depkeep for the page: the program's answers on a problem given as text,
+// for JavaScript (embind). The page's worker calls verdict(), then
+// account(), on the text area's contents, encoded in UTF-8 as a saved file
+// would be.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <new>
 #include <sstream>
 #include <string>
 
@@ -76,26 +76,16 @@ emscripten::val failure(int status, const std::string& message) {
   return result;
 }
 
-// {status: 0, verdict, explanation, json, schemas, report} for a problem,
-// or {status, error} with what the program prints on standard error.
-emscripten::val answer(const std::string& text) {
+// Runs `work` on the problem read from `text`: its result, or {status,
+// error} with the exit status and what the program prints on standard
+// error.
+template <typename Work>
+emscripten::val on_problem(const std::string& text, Work work) {
   try {
     const Problem problem = read_problem(text);
-    const Analysis analysis = analyze(problem);
-    std::ostringstream report;
-    write_report(text, problem, analysis.preserved, report);
-    std::ostringstream explanation;
-    write_explanation(problem, analysis, explanation);
-    std::ostringstream json;
-    write_json(problem, analysis, json);
-
     emscripten::val result = emscripten::val::object();
     result.set("status", 0);
-    result.set("verdict", verdict_in_utf8(report.str()));
-    result.set("explanation", explanation.str());
-    result.set("json", json.str());
-    result.set("schemas", schemas_json(problem));
-    result.set("report", bytes(report.str()));
+    work(problem, result);
     return result;
   } catch (const AdbException& error) {
     return failure(1, "Hiba tortent: \n" + error.getMessage());
@@ -104,7 +94,38 @@ emscripten::val answer(const std::string& text) {
   }
 }
 
+// {status: 0, verdict, report}: the verdict in UTF-8 and the report's
+// bytes. On a large problem this comes well before the certificates.
+emscripten::val verdict(const std::string& text) {
+  return on_problem(text, [&text](const Problem& problem, emscripten::val& result) {
+    std::ostringstream report;
+    write_report(text, problem, report);
+    result.set("verdict", verdict_in_utf8(report.str()));
+    result.set("report", bytes(report.str()));
+  });
+}
+
+// {status: 0, preserved, explanation, json, schemas}: every dependency
+// decided with its certificate, as --explain and --json write them, and
+// the schemas' names.
+emscripten::val account(const std::string& text) {
+  return on_problem(text, [](const Problem& problem, emscripten::val& result) {
+    const Analysis analysis = analyze(problem);
+    std::ostringstream explanation;
+    write_explanation(problem, analysis, explanation);
+    std::ostringstream json;
+    write_json(problem, analysis, json);
+    result.set("preserved", analysis.preserved);
+    result.set("explanation", explanation.str());
+    result.set("json", json.str());
+    result.set("schemas", schemas_json(problem));
+  });
+}
+
 }  // namespace
 }  // namespace depkeep
 
-EMSCRIPTEN_BINDINGS(depkeep) { emscripten::function("answer", &depkeep::answer); }
+EMSCRIPTEN_BINDINGS(depkeep) {
+  emscripten::function("verdict", &depkeep::verdict);
+  emscripten::function("account", &depkeep::account);
+}

@@ -154,12 +154,12 @@
     return `${deps.length} függőség, ${deps.length - lostCount} megőrzött, ${lostCount} elveszett.`;
   }
 
-  // What the page shows for one answer of the module: {status, error} for a
-  // failure, or the verdict, the explanation, the JSON text and the HTML of
-  // the three sections.
+  // What the page shows for the module's account of a problem: {status,
+  // error} for a failure, or the explanation, the JSON text, a summary and
+  // the HTML of the three sections.
   function present(result) {
     if (result.status !== 0) return { status: result.status, error: result.error };
-    const shown = { status: 0, verdict: result.verdict, explanation: result.explanation, json: result.json };
+    const shown = { status: 0, explanation: result.explanation, json: result.json };
     try {
       const document = JSON.parse(result.json);
       const schemas = result.schemas ? JSON.parse(result.schemas) : [];

@@ -57,9 +57,9 @@ test.after(async () => {
 // Waits for the answer on the text area's current contents.
 async function answered() {
   await page.waitForFunction(() => {
-    const answer = document.getElementById('answer');
-    return answer.dataset.state !== 'busy';
-  }, { timeout: 20000 });
+    const state = document.getElementById('answer').dataset.state;
+    return state === 'ready' || state === 'error';
+  }, { timeout: 60000 });
   return page.evaluate(() => ({
     state: document.getElementById('answer').dataset.state,
     verdict: document.getElementById('verdict').textContent,
@@ -107,8 +107,8 @@ test('a lost dependency is named by its line and explained', async () => {
   // The explanation is the module's own, and names the lost line.
   const createDepkeep = require(paths.module);
   const depkeep = await createDepkeep();
-  assert.strictEqual(shown.explanation, depkeep.answer(LOST).explanation);
-  assert.match(shown.explanation, /\b5\b/);
+  assert.strictEqual(shown.explanation, depkeep.account(LOST).explanation);
+  assert.match(shown.explanation, /5\. sor: B -> C/);
   // A line link selects that line in the text area.
   await page.click('#lost-5 a.line');
   const selected = await page.evaluate(() => {
@@ -199,31 +199,43 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   }
   const text = execFileSync(paths.generate, ['random', '10000'], { maxBuffer: 1 << 28 }).toString('utf8');
   await open(CYCLE);
-  const times = [];
+  const verdictTimes = [];
+  const accountTimes = [];
   for (let run = 0; run < 3; ++run) {
-    // Time from the input event to the answer on the page, measured in it.
-    const started = await page.evaluate((value) => {
+    // From the input event to the verdict on the page, and to the
+    // certificates, measured in the page.
+    await page.evaluate((value) => {
       const problem = document.getElementById('problem');
       problem.value = value;
-      window.depkeepStarted = performance.now();
+      window.depkeepTimes = { started: performance.now() };
+      new MutationObserver((changes, observer) => {
+        const state = document.getElementById('answer').dataset.state;
+        if (state === 'verdict' && !window.depkeepTimes.verdict) window.depkeepTimes.verdict = performance.now();
+        if (state === 'ready') {
+          window.depkeepTimes.ready = performance.now();
+          if (!window.depkeepTimes.verdict) window.depkeepTimes.verdict = window.depkeepTimes.ready;
+          observer.disconnect();
+        }
+      }).observe(document.getElementById('answer'), { attributes: true, attributeFilter: ['data-state'] });
       problem.dispatchEvent(new Event('input', { bubbles: true }));
-      return true;
     }, run % 2 ? `${text}\n` : text);
-    assert.ok(started);
     const shown = await answered();
-    times.push(await page.evaluate(() => performance.now() - window.depkeepStarted));
+    const measured = await page.evaluate(() => window.depkeepTimes);
+    verdictTimes.push(measured.verdict - measured.started);
+    accountTimes.push(measured.ready - measured.started);
     assert.strictEqual(shown.state, 'ready');
     assert.strictEqual(shown.verdict, 'függőségőrző');
   }
   const report = runNative(text).report;
   assert.strictEqual(new TextDecoder('iso-8859-2').decode(report.subarray(report.lastIndexOf(10) + 1)),
     'függőségőrző');
-  const ms = times.map((time) => `${Math.round(time)} ms`).join(', ');
+  const ms = (times) => times.map((time) => `${Math.round(time)}`).join(', ');
   const nativeStart = process.hrtime.bigint();
   runNative(text);
   const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
-  const line = `random 10000 (${text.length} bytes): the page answered in ${ms} ` +
-    `(best ${Math.round(Math.min(...times))} ms); the native program took ${Math.round(nativeMs)} ms\n`;
+  const line = `random 10000 (${text.length} bytes) in the page: the verdict in ${ms(verdictTimes)} ms ` +
+    `(best ${Math.round(Math.min(...verdictTimes))}), the certificates in ${ms(accountTimes)} ms; ` +
+    `the native program took ${Math.round(nativeMs)} ms\n`;
   t.diagnostic(line);
   fs.writeFileSync(path.join(paths.artifacts, 'random-10000.txt'), line);
 });

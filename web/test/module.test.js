@@ -10,24 +10,34 @@ const createDepkeep = require(paths.module);
 let depkeep;
 test.before(async () => { depkeep = await createDepkeep(); });
 
-// The module's answer, in the shape of a native run.
+// The module's verdict, in the shape of a native run.
 function runModule(text) {
-  const answer = depkeep.answer(text);
+  const verdict = depkeep.verdict(text);
   return {
-    status: answer.status,
-    stderr: answer.status === 0 ? '' : `${answer.error}\n`,
-    report: answer.status === 0 ? Buffer.from(answer.report) : null,
-    answer,
+    status: verdict.status,
+    stderr: verdict.status === 0 ? '' : `${verdict.error}\n`,
+    report: verdict.status === 0 ? Buffer.from(verdict.report) : null,
+    verdict,
   };
 }
 
+// The module's verdict and account on `text`, checked against the native
+// program and against each other.
 function sameAsNative(text) {
   const web = runModule(text);
   const native = runNative(text);
   assert.strictEqual(web.status, native.status, text);
   assert.strictEqual(web.stderr, native.stderr, text);
   assert.deepStrictEqual(web.report, native.report, text);
-  return web.answer;
+  const account = depkeep.account(text);
+  assert.strictEqual(account.status, web.status, text);
+  if (account.status === 0) {
+    assert.strictEqual(account.preserved, web.verdict.verdict === 'függőségőrző', text);
+    assert.strictEqual(JSON.parse(account.json).preserved, account.preserved, text);
+  } else {
+    assert.strictEqual(account.error, web.verdict.error, text);
+  }
+  return { ...web.verdict, ...account };
 }
 
 const TEXTBOOK = [
@@ -40,12 +50,10 @@ const TEXTBOOK = [
   ['accents, CRLF, no last line end', '(ő, ű)\r\n(ű, é)\r\n\r\nő -> ű\r\nő -> é', 'nem függőségőrző'],
 ];
 
-test('textbook problems: the verdict in UTF-8 and the report as the program writes it', () => {
+test('textbook problems: the verdict in UTF-8, the report as the program writes it, and the account', () => {
   for (const [title, text, verdict] of TEXTBOOK) {
     const answer = sameAsNative(text);
     assert.strictEqual(answer.verdict, verdict, title);
-    const document = JSON.parse(answer.json);
-    assert.strictEqual(document.preserved, verdict === 'függőségőrző', title);
     assert.ok(answer.explanation.length > 0, title);
   }
 });

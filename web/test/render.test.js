@@ -10,7 +10,7 @@ const { present, LIMITS } = require('../render.js');
 function answer(schemas, document) {
   return {
     status: 0,
-    verdict: document.preserved ? 'függőségőrző' : 'nem függőségőrző',
+    preserved: document.preserved,
     explanation: 'magyarazat\n',
     json: JSON.stringify(document),
     schemas: JSON.stringify(schemas),
@@ -42,7 +42,7 @@ test('a lost dependency is named by its line, with Z, the missing names and the 
   assert.match(tables[1], /séma, 1\. sor/);
   assert.match(tables[2], /séma, 2\. sor/);
   assert.strictEqual(shown.summary, '2 függőség, 1 megőrzött, 1 elveszett.');
-  assert.strictEqual(shown.verdict, 'nem függőségőrző');
+  assert.strictEqual(shown.explanation, 'magyarazat\n');
 });
 
 test('derivations are a table of steps that cite schemas and dependencies by line', () => {
@@ -109,7 +109,7 @@ test('names are escaped, and a document without the optional keys still shows', 
   assert.match(shown.lossless, /még nem ad számot/);
 
   const bare = present(answer([['A']], { preserved: true }));
-  assert.strictEqual(bare.verdict, 'függőségőrző');
+  assert.strictEqual(bare.summary, '');
   assert.match(bare.lost, /még nem ad számot/);
 });
 
