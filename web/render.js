@@ -70,8 +70,8 @@
   function twoRows(columns, closure) {
     const inZ = new Set(closure);
     return [
-      ['1.', ...columns.map(() => '0')],
-      ['2.', ...columns.map((n) => (inZ.has(n) ? '0' : '<strong>1</strong>'))],
+      ['t1', ...columns.map(() => '0')],
+      ['t2', ...columns.map((n) => (inZ.has(n) ? '0' : '<strong>1</strong>'))],
     ];
   }
 
@@ -87,7 +87,7 @@
     schemas.forEach((schema, i) => {
       if (schema.length === 0) return;
       html += table(['Sor', ...schema.map(name)], twoRows(schema, dep.closure),
-        `Vetület: séma, ${i + 1}. sor`);
+        `Vetület a(z) ${i + 1}. sor sémájára`);
     });
     return html;
   }

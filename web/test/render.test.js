@@ -38,9 +38,9 @@ test('a lost dependency is named by its line, with Z, the missing names and the 
   // The whole two rows over A, B, C, then one projection per schema.
   const tables = shown.lost.split('<table>').slice(1);
   assert.strictEqual(tables.length, 3);
-  assert.match(tables[0], /<th scope="row">2\.<\/th><td><strong>1<\/strong><\/td><td>0<\/td><td><strong>1<\/strong><\/td>/);
-  assert.match(tables[1], /séma, 1\. sor/);
-  assert.match(tables[2], /séma, 2\. sor/);
+  assert.match(tables[0], /<th scope="row">t2<\/th><td><strong>1<\/strong><\/td><td>0<\/td><td><strong>1<\/strong><\/td>/);
+  assert.match(tables[1], /a\(z\) 1\. sor sémájára/);
+  assert.match(tables[2], /a\(z\) 2\. sor sémájára/);
   assert.strictEqual(shown.summary, '2 függőség, 1 megőrzött, 1 elveszett.');
   assert.strictEqual(shown.explanation, 'magyarazat\n');
 });
