@@ -11,6 +11,7 @@ Analysis analyze(const Problem& problem) {
       PreservationEngine(*problem.decomposition, *problem.dependencies).accountForAll();
   for (const DependencyAccount& account : analysis.dependencies)
     analysis.preserved = analysis.preserved && account.preserved;
+  analysis.lossless = decide_lossless(*problem.decomposition, *problem.dependencies);
   return analysis;
 }
 

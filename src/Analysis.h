@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "LosslessJoin.h"
 #include "NameTable.h"
 
 namespace depkeep {
@@ -39,14 +40,16 @@ struct DependencyAccount {
   std::vector<NameId> missing;
 };
 
-// Every dependency of a problem decided, each with its certificate. Names
-// are ids of the problem's one name table.
+// Every dependency of a problem decided, each with its certificate, and
+// the lossless join with its own. Names are ids of the problem's one name
+// table.
 struct Analysis {
   bool preserved = true;                        // every dependency preserved
   std::vector<DependencyAccount> dependencies;  // one per dependency, in file order
+  LosslessAccount lossless;
 };
 
-// Decides every dependency of `problem`.
+// Decides every dependency of `problem`, and whether the join is lossless.
 Analysis analyze(const Problem& problem);
 
 // The derivation of the dependency at `index`, whose account is `account`,

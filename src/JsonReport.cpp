@@ -94,6 +94,8 @@ class JsonWriter {
       writeDependency(i, analysis.dependencies[static_cast<std::size_t>(i)]);
     }
     writer_.EndArray();
+    writer_.Key("lossless");
+    writeLossless(analysis.lossless);
     writer_.EndObject();
     sink_.Put('\n');
     sink_.Flush();
@@ -151,6 +153,71 @@ class JsonWriter {
     } else {
       names("closure", account.closure);
       names("missing", account.missing);
+    }
+    writer_.EndObject();
+  }
+
+  void writeLossless(const LosslessAccount& account) {
+    using Certificate = LosslessAccount::Certificate;
+    writer_.StartObject();
+    writer_.Key("lossless");
+    writer_.Bool(account.lossless);
+    switch (account.certificate) {
+      case Certificate::kSteps:
+        writer_.Key("row");
+        writer_.Int64(account.row + 1LL);
+        writer_.Key("steps");
+        writer_.StartArray();
+        for (const ChaseStep& step : account.steps) {
+          writer_.StartObject();
+          writer_.Key("dependency");
+          writer_.Int64(problem_.dependencies->lineNumber(step.dependency));
+          writer_.Key("rows");
+          writer_.StartArray();
+          for (int row : step.rows) writer_.Int64(row + 1LL);
+          writer_.EndArray();
+          names("names", step.names);
+          writer_.EndObject();
+        }
+        writer_.EndArray();
+        break;
+      case Certificate::kOutside:
+        writer_.Key("outside");
+        writer_.StartArray();
+        for (std::size_t j = 0; j < account.outside.size(); ++j) {
+          writer_.StartObject();
+          writer_.Key("schema");
+          writer_.Int64(static_cast<std::int64_t>(j) + 1);
+          writer_.Key("name");
+          name(account.outside[j]);
+          writer_.EndObject();
+        }
+        writer_.EndArray();
+        break;
+      case Certificate::kTableau:
+        writer_.Key("tableau");
+        writer_.StartArray();
+        for (std::size_t j = 0; j < account.tableau.size(); ++j) {
+          const TableauRow& row = account.tableau[j];
+          writer_.StartObject();
+          writer_.Key("schema");
+          writer_.Int64(static_cast<std::int64_t>(j) + 1);
+          names("distinguished", row.distinguished);
+          writer_.Key("shared");
+          writer_.StartObject();
+          for (const auto& [id, number] : row.shared) {
+            writer_.RawValue(names_.data(id), names_.size(id), rapidjson::kStringType);
+            writer_.Uint(number);
+          }
+          writer_.EndObject();
+          writer_.EndObject();
+        }
+        writer_.EndArray();
+        break;
+      case Certificate::kTableauOmitted:
+        writer_.Key("tableau");
+        writer_.Null();
+        break;
     }
     writer_.EndObject();
   }

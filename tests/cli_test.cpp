@@ -254,7 +254,10 @@ TEST_F(CliTest, OptionsAddTheAccountOnStandardOutputWhereverTheyStand) {
       "{\"line\":4,\"left\":[\"A\"],\"right\":[\"B\"],\"preserved\":true,"
       "\"steps\":[{\"schema\":1,\"adds\":[\"B\"]}]},"
       "{\"line\":5,\"left\":[\"B\"],\"right\":[\"C\"],\"preserved\":false,"
-      "\"closure\":[\"B\"],\"missing\":[\"C\"]}]}\n";
+      "\"closure\":[\"B\"],\"missing\":[\"C\"]}],"
+      "\"lossless\":{\"lossless\":true,\"row\":1,\"steps\":["
+      "{\"dependency\":4,\"rows\":[1,2],\"names\":[\"B\"]},"
+      "{\"dependency\":5,\"rows\":[1,2],\"names\":[\"C\"]}]}}\n";
   const struct {
     std::vector<std::string> args;
     std::string output;  // its start
@@ -290,6 +293,7 @@ TEST_F(CliTest, ExplanationNamesEachLostDependencyAndItsCounterexample) {
       << outcome.output;
   EXPECT_NE(outcome.output.find("{B}"), std::string::npos);
   EXPECT_NE(outcome.output.find("| A | C |"), std::string::npos);  // the second schema's table
+  EXPECT_NE(outcome.output.find("Veszteseg nelkuli osszekapcsolas: igen."), std::string::npos);
 }
 
 TEST_F(CliTest, NamesAreUtf8InTheAccount) {
