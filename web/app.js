@@ -12,6 +12,7 @@
       "id -> 'first name', dept\ndept -> 'dept head'\nid -> 'dept head'\n"],
     ['Lánc három sémán', '(A, B)\n(B, C)\n(C, D)\n\nA -> B\nB -> C\nC -> D\n'],
     ['Függőségőrző, de veszteséges', '(A, B)\n(C, D)\n\nA -> B\nC -> D\n'],
+    ['Veszteséges: az ellenpélda tabló', '(A, B)\n(B, C)\n\nA -> C\n'],
     ['Név csak függőségben', '(A, B)\n(A, C)\n\nA -> X\nX -> B\n'],
   ];
   // Longer links than this are left out of the address (browsers refuse

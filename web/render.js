@@ -113,14 +113,14 @@
       const distinguished = new Set(row.distinguished);
       return [lineLink(row.schema), ...columns.map((n) => {
         if (distinguished.has(n)) return '<strong>a</strong>';
-        if (row.shared && n in row.shared) return `x<sub>${escape(row.shared[n])}</sub>`;
-        return `b<sub>${row.schema}</sub>`;
+        if (row.shared && n in row.shared) return `s${escape(row.shared[n])}`;
+        return '-';
       })];
     });
     return '<p>A végső tabló az ellenpélda: relációként teljesít minden függőséget, a sémákra ' +
       'vetített részeinek összekapcsolása mégis tartalmazza a csupa <strong>a</strong> sort, ' +
-      'amely a tablóban nincs. (<strong>a</strong>: megkülönböztetett; azonos oszlopban azonos ' +
-      'x-szám: azonos szimbólum; b: a sor saját szimbóluma.)</p>' +
+      'amely a tablóban nincs. (<strong>a</strong>: megkülönböztetett; s1, s2, …: oszlopon belül ' +
+      'közös jelek; -: a sor saját jele.)</p>' +
       table(['Séma', ...columns.map(name)], rows);
   }
 

@@ -93,6 +93,15 @@ test('textbook verdicts, exactly as the report spells them', async () => {
   assert.strictEqual((await type(LOST)).verdict, 'nem függőségőrző');
   assert.strictEqual((await type('(A, B)\n(B, C)\n\nA -> X\nX -> C\n')).verdict, 'nem függőségőrző');
   assert.strictEqual((await type("('a b', c)\n\n'a b' -> c\n")).verdict, 'függőségőrző');
+  // The lossless join: the chase steps, the names no row reaches, the tableau.
+  await type('(A, B)\n(B, C)\n(C, D)\n\nA -> B\nB -> C\nC -> D\n');
+  assert.match(await page.$eval('#lossless', (e) => e.textContent), /^Veszteségmentes: a\(z\) 1\. sor/);
+  assert.strictEqual(await page.$$eval('#lossless tbody tr', (rows) => rows.length), 2);
+  await type('(A, B)\n(C, D)\n\nA -> B\nC -> D\n');
+  assert.match(await page.$eval('#lossless', (e) => e.textContent), /^Nem veszteségmentes.*1\. sorC2\. sorA$/s);
+  await type('(A, B)\n(B, C)\n\nA -> C\n');
+  assert.deepStrictEqual(await page.$$eval('#lossless tbody tr', (rows) => rows.map((row) => row.textContent)),
+    ['1. soraa-', '2. sor-aa']);
   // With nothing in the link, the page opens on an example, answered.
   assert.strictEqual((await open()).verdict, 'függőségőrző');
 });

@@ -75,8 +75,8 @@ test('each kind of lossless-join certificate is drawn', () => {
   assert.match(outside, /1\. sor<\/a><\/th><td><code>C<\/code>/);
   assert.match(outside, /2\. sor<\/a><\/th><td><code>A<\/code>/);
 
-  // The tableau as given: a for distinguished, x with its number for a
-  // shared symbol, b with the row's line for a symbol of its own.
+  // The tableau as given: a for distinguished, s with its number for a
+  // symbol shared in its column, - for a symbol of the row's own.
   const tableau = present(answer([['A', 'B'], ['B', 'C']], {
     preserved: true,
     dependencies: [{ line: 4, left: ['C'], right: ['B'], preserved: true, steps: [{ schema: 2, adds: ['B'] }] }],
@@ -86,8 +86,8 @@ test('each kind of lossless-join certificate is drawn', () => {
     ] },
   })).lossless;
   assert.match(tableau, /<th scope="col"><code>A<\/code><\/th><th scope="col"><code>B<\/code><\/th><th scope="col"><code>C<\/code><\/th>/);
-  assert.match(tableau, /1\. sor<\/a><\/th><td><strong>a<\/strong><\/td><td><strong>a<\/strong><\/td><td>b<sub>1<\/sub><\/td>/);
-  assert.match(tableau, /2\. sor<\/a><\/th><td>x<sub>7<\/sub><\/td><td><strong>a<\/strong><\/td><td><strong>a<\/strong><\/td>/);
+  assert.match(tableau, /1\. sor<\/a><\/th><td><strong>a<\/strong><\/td><td><strong>a<\/strong><\/td><td>-<\/td>/);
+  assert.match(tableau, /2\. sor<\/a><\/th><td>s7<\/td><td><strong>a<\/strong><\/td><td><strong>a<\/strong><\/td>/);
 
   const tooLarge = present(answer([['A']], {
     preserved: true, dependencies: [], lossless: { lossless: false, tableau: null } })).lossless;
