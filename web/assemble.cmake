@@ -1,7 +1,9 @@
-cmake_minimum_required(VERSION 3.20)
 # Writes the page: index.html with the styles, the page's script and the
 # worker's source (the module, the renderer and the worker) put inline.
 #   cmake -DSOURCE=web -DMODULE=depkeep_web.js -DOUTPUT=site/index.html -P assemble.cmake
+# (The policies of a current CMake, or "@...@" in the sources would be
+# taken for variables.)
+cmake_minimum_required(VERSION 3.20)
 
 function(read_inline file variable)
   file(READ "${file}" content)

@@ -174,10 +174,19 @@ test('the downloaded report is byte for byte what depkeep writes', async () => {
   fs.rmSync(folder, { recursive: true, force: true });
 });
 
-test('a file in ISO 8859-2 opens through the file button', async () => {
+test('a file opens when dropped on the text area, or, in ISO 8859-2, through the file button', async () => {
+  await open(CYCLE);
+  await page.evaluate(() => {
+    const files = new DataTransfer();
+    files.items.add(new File(['(A)\n\nA -> B\n'], 'dropped.txt'));
+    document.getElementById('drop').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => document.getElementById('problem').value === '(A)\n\nA -> B\n');
+  assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+
   const file = path.join(paths.artifacts, 'latin2.txt');
   fs.writeFileSync(file, Buffer.from('(\xd5, \xdb)\n\n\xd5 -> \xdb\n', 'latin1'));
-  await open(CYCLE);
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
   await chooser.accept([file]);
   await page.waitForFunction(() => document.getElementById('problem').value.startsWith('(Ő'));
