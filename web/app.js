@@ -134,9 +134,10 @@
     else showDetails(shown);
   }
 
-  // Explanations longer than this start folded: laying out megabytes of
-  // text takes the browser seconds.
+  // Explanations longer than this start folded, and enter the page only
+  // when unfolded: megabytes of text in the page take the browser seconds.
   const UNFOLDED_EXPLANATION = 200000;
+  let foldedExplanation = null;
 
   function showDetails(shown) {
     $('details').classList.remove('stale');
@@ -147,10 +148,12 @@
     explanation = shown.explanation || null;
     json = shown.json || null;
     const size = explanation ? explanation.length : 0;
-    $('explanation-box').open = size <= UNFOLDED_EXPLANATION;
-    $('explanation-size').textContent = size > UNFOLDED_EXPLANATION ?
+    const folded = size > UNFOLDED_EXPLANATION;
+    $('explanation-box').open = !folded;
+    $('explanation-size').textContent = folded ?
       ` (${(size / 1e6).toFixed(1)} millió karakter: nyisd ki, vagy töltsd le)` : '';
-    $('explanation').textContent = explanation || '';
+    $('explanation').textContent = folded ? '' : explanation || '';
+    foldedExplanation = folded ? explanation : null;
     $('download-json').disabled = !json;
     $('download-explanation').disabled = !explanation;
   }
@@ -287,6 +290,11 @@
     if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
   });
 
+  $('explanation-box').addEventListener('toggle', () => {
+    if (!$('explanation-box').open || foldedExplanation === null) return;
+    $('explanation').textContent = foldedExplanation;
+    foldedExplanation = null;
+  });
   problem.addEventListener('input', changed);
   problem.addEventListener('scroll', () => { $('gutter').scrollTop = problem.scrollTop; });
   window.addEventListener('hashchange', () => {

@@ -244,6 +244,10 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
     assert.strictEqual(shown.state, 'ready');
     assert.strictEqual(shown.verdict, 'függőségőrző');
   }
+  // Megabytes of explanation enter the page only when unfolded.
+  assert.strictEqual((await answered()).explanation, '');
+  await page.click('#explanation-box summary');
+  assert.match(await page.$eval('#explanation', (e) => e.textContent), /^Fuggosegek: \d+;/);
   const report = runNative(text).report;
   assert.strictEqual(new TextDecoder('iso-8859-2').decode(report.subarray(report.lastIndexOf(10) + 1)),
     'függőségőrző');
@@ -254,7 +258,7 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   const line = `random 10000 (${text.length} bytes) in the page: the verdict in ${ms(verdictTimes)} ms ` +
     `(best ${Math.round(Math.min(...verdictTimes))}), the certificates in ${ms(accountTimes)} ms; ` +
     `the native program took ${Math.round(nativeMs)} ms\n`;
-  t.diagnostic(line);
+  t.diagnostic(line.trim());
   fs.writeFileSync(path.join(paths.artifacts, 'random-10000.txt'), line);
 });
 
