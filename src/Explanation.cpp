@@ -71,7 +71,7 @@ class Explainer {
     for (const ProofStep& step : account.steps) {
       out_ << "  " << ++number << ". ";
       if (step.kind == ProofStep::Kind::kSchema) {
-        out_ << "az " << text_.schema(step.index)
+        out_ << "az " << text_.schema(step.index, ProblemText::kNamesInPassing)
              << ": Z-vel kozos reszenek lezartjabol a semaban ad: ";
       } else {
         out_ << "a mar megorzott " << text_.dependency(step.index) << " ("

@@ -31,8 +31,8 @@ std::string ProblemText::dependencyLine(int index) const {
   return std::to_string(problem_.dependencies->lineNumber(index)) + ". sor";
 }
 
-std::string ProblemText::schema(int index) const {
-  return "(" + list(problem_.decomposition->get(index).ids(), kListedNames) + ") sema (" +
+std::string ProblemText::schema(int index, std::size_t limit) const {
+  return "(" + list(problem_.decomposition->get(index).ids(), limit) + ") sema (" +
          std::to_string(index + 1) + ". sor)";
 }
 

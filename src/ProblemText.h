@@ -29,7 +29,7 @@ class ProblemText {
     std::size_t shown = 0;
     for (NameId id : ids) {
       if (shown == limit) {
-        text += ", ... (" + std::to_string(ids.size()) + " nev; a teljes lista: --json)";
+        text += ", ... (" + std::to_string(ids.size()) + " nev)";
         break;
       }
       if (shown++ > 0) text += ", ";
@@ -40,8 +40,11 @@ class ProblemText {
   // "A, B -> C" for the dependency at `index`, and "5. sor", its line.
   std::string dependency(int index) const;
   std::string dependencyLine(int index) const;
-  // "(A, B) sema (1. sor)" for the schema at `index`.
-  std::string schema(int index) const;
+  // "(A, B) sema (1. sor)" for the schema at `index`, with at most `limit`
+  // of its names.
+  std::string schema(int index, std::size_t limit = kListedNames) const;
+  // Schemas named in passing, as in a derivation's steps, show this many.
+  static constexpr std::size_t kNamesInPassing = 6;
 
   // Writes `rows` as a table, each indented by `indent`, cells aligned by
   // the characters they show.
