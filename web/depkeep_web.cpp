@@ -15,31 +15,15 @@
 #include "Analysis.h"
 #include "Explanation.h"
 #include "JsonReport.h"
+#include "NameText.h"
 #include "Problem.h"
 
 namespace depkeep {
 namespace {
 
-// The verdict, the report's last line, from ISO 8859-2 into UTF-8. The two
-// verdicts use three letters beyond ASCII.
+// The verdict, the report's last line, from ISO 8859-2 into UTF-8.
 std::string verdict_in_utf8(const std::string& report) {
-  std::string verdict;
-  for (const char byte : report.substr(report.rfind('\n') + 1)) {
-    switch (static_cast<unsigned char>(byte)) {
-      case 0xE9:
-        verdict += "\u00E9";
-        break;  // é
-      case 0xF5:
-        verdict += "\u0151";
-        break;  // ő
-      case 0xFC:
-        verdict += "\u00FC";
-        break;  // ü
-      default:
-        verdict += byte;
-    }
-  }
-  return verdict;
+  return to_utf8(report.substr(report.rfind('\n') + 1));
 }
 
 // The schemas as a JSON array of name lists, in file order: schema i stands
@@ -53,7 +37,7 @@ std::string schemas_json(const Problem& problem) {
   for (int i = 0; i < decomposition.count(); ++i) {
     writer.StartArray();
     for (const NameId id : decomposition.get(i).ids()) {
-      const std::string_view name = names.name(id);
+      const std::string name = to_utf8(names.name(id));
       writer.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
     }
     writer.EndArray();
