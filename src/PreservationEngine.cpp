@@ -110,13 +110,13 @@ void PreservationEngine::buildSchemaIndex() {
 
 void PreservationEngine::prefetchFor(Id dependency, int step) const {
   if (dependency >= dependencyCount_) return;
-  const Dependency& d = dependencies_.get(static_cast<int>(dependency));
-  for (const AttributeSet* side : {&d.left(), &d.right()}) {
+  const int d = static_cast<int>(dependency);
+  for (const IdSpan side : {dependencies_.leftIds(d), dependencies_.rightIds(d)}) {
     if (step == 0) {
-      __builtin_prefetch(side);
+      __builtin_prefetch(side.begin());
       continue;
     }
-    for (NameId id : side->ids()) {
+    for (NameId id : side) {
       const Id a = engineId(id);
       if (step == 1) {
         __builtin_prefetch(&schemasOf_->begin[a]);
@@ -130,17 +130,17 @@ void PreservationEngine::prefetchFor(Id dependency, int step) const {
 
 bool PreservationEngine::insideOneSchema(Id dependency) {
   // The names the schema must hold: the left side and what the right side adds.
-  const Dependency& d = dependencies_.get(static_cast<int>(dependency));
+  const int d = static_cast<int>(dependency);
   const std::uint32_t epoch = next_epoch(markEpoch_, markAt_);
   std::vector<Id>& together = together_;
   together.clear();
-  for (NameId id : d.left().ids()) {
+  for (NameId id : dependencies_.leftIds(d)) {
     const Id a = engineId(id);
     markAt_[a] = epoch;
     together.push_back(a);
   }
   bool addsSomething = false;
-  for (NameId id : d.right().ids()) {
+  for (NameId id : dependencies_.rightIds(d)) {
     const Id a = engineId(id);
     if (markAt_[a] == epoch) continue;
     addsSomething = true;
@@ -166,10 +166,9 @@ void PreservationEngine::buildDependencyLists() {
   left_->begin.reserve(dependencyCount_ + 1);
   right_->begin.reserve(dependencyCount_ + 1);
   for (Id d = 0; d < dependencyCount_; ++d) {
-    const Dependency& dependency = dependencies_.get(static_cast<int>(d));
-    for (NameId id : dependency.left().ids()) left_->push(engineId(id));
+    for (NameId id : dependencies_.leftIds(static_cast<int>(d))) left_->push(engineId(id));
     left_->close();
-    for (NameId id : dependency.right().ids()) right_->push(engineId(id));
+    for (NameId id : dependencies_.rightIds(static_cast<int>(d))) right_->push(engineId(id));
     right_->close();
   }
 }

@@ -16,8 +16,7 @@ Problem read_problem(const std::string& text) {
 }
 
 void write_report(const std::string& text, const Problem& problem, std::ostream& out) {
-  MemoryInput echo(text);
-  copy_content(echo, out);
+  copy_lines(text, out);
   const bool preserved = problem.decomposition->keeps(*problem.dependencies);
   out << '\n' << (preserved ? kPreservedVerdict : kNotPreservedVerdict);
 }

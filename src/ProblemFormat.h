@@ -35,6 +35,10 @@ class NameReader {
   void intern(NameTable& table);
   // Adds queued names [from, to) to `set`, whose table intern() was given.
   void addInterned(std::size_t from, std::size_t to, AttributeSet& set) const;
+  // The ids of queued names [from, to), once interned.
+  IdSpan interned(std::size_t from, std::size_t to) const {
+    return {ids_.data() + from, ids_.data() + to};
+  }
   void clear();
 
  private:
