@@ -14,12 +14,25 @@ Decomposition::Decomposition(std::istream* in, std::shared_ptr<NameTable> names)
   if (in == nullptr) throw AdbException("Decomposition constructor: null parameter passed");
   NameReader reader;
   std::string line;
-  while (read_line(*in, line)) {
-    ++linesRead_;
-    if (line.empty()) break;
-    schemas_.push_back(std::make_unique<AttributeSet>(names_));
-    reader.addNames(line, *schemas_.back());
+  while (read_line(*in, line) && readLine(line, reader)) {
   }
+}
+
+Decomposition::Decomposition(std::string_view text, std::shared_ptr<NameTable> names)
+    : names_(names ? std::move(names) : std::make_shared<NameTable>()) {
+  NameReader reader;
+  std::size_t position = 0;
+  std::string_view line;
+  while (next_line(text, position, line) && readLine(line, reader)) {
+  }
+}
+
+bool Decomposition::readLine(std::string_view line, NameReader& reader) {
+  ++linesRead_;
+  if (line.empty()) return false;
+  schemas_.push_back(std::make_unique<AttributeSet>(names_));
+  reader.addNames(line, *schemas_.back());
+  return true;
 }
 
 int Decomposition::count() const { return static_cast<int>(schemas_.size()); }

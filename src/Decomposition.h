@@ -3,12 +3,15 @@
 
 #include <istream>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "AttributeSet.h"
 #include "Dependencies.h"
 
 namespace depkeep {
+
+class NameReader;
 
 // The relation schemas of a decomposition, in file order (duplicates and
 // empty schemas kept). Filled once by the constructor; read-only afterwards.
@@ -20,6 +23,9 @@ class Decomposition {
   // "Decomposition constructor: null parameter passed".
   // Names are interned in `names` (a new table when null).
   explicit Decomposition(std::istream* in, std::shared_ptr<NameTable> names = nullptr);
+  // The same, reading the lines of `text` up to and including its first
+  // empty line; what follows is not read.
+  Decomposition(std::string_view text, std::shared_ptr<NameTable> names);
 
   int count() const;
   // The stored schema at `index`. Throws AdbException
@@ -38,6 +44,9 @@ class Decomposition {
   const std::shared_ptr<NameTable>& table() const { return names_; }
 
  private:
+  // Reads one schema line; false for the empty line that ends the section.
+  bool readLine(std::string_view line, NameReader& reader);
+
   std::shared_ptr<NameTable> names_;
   std::vector<std::unique_ptr<AttributeSet>> schemas_;
   long long linesRead_ = 0;

@@ -28,19 +28,43 @@ struct PreservationEngine::Csr {
       throw AdbException("PreservationEngine: problem too large");
     begin.push_back(static_cast<Id>(items.size()));
   }
-
-  // The lists by item: list x holds, in ascending order, every i whose list
-  // holds x.
-  Csr transpose(std::size_t itemCount) const {
+  // The lists by item: list x holds, in ascending order, every i whose
+  // list holds x.
+  Csr transpose(std::size_t itemCount) const { return transposeOf(*this, itemCount); }
+  template <typename Lists>
+  static Csr transposeOf(const Lists& lists, std::size_t itemCount) {
     Csr result;
     result.begin.assign(itemCount + 1, 0);
-    for (Id x : items) ++result.begin[x + 1];
+    for (std::size_t i = 0; i < lists.size(); ++i)
+      for (Id x : lists[i]) ++result.begin[x + 1];
     for (std::size_t x = 0; x < itemCount; ++x) result.begin[x + 1] += result.begin[x];
-    result.items.resize(items.size());
+    result.items.resize(result.begin.back());
     std::vector<Id> fill(result.begin.begin(), result.begin.end() - 1);
-    for (std::size_t i = 0; i < size(); ++i)
-      for (Id x : (*this)[i]) result.items[fill[x]++] = static_cast<Id>(i);
+    for (std::size_t i = 0; i < lists.size(); ++i)
+      for (Id x : lists[i]) result.items[fill[x]++] = static_cast<Id>(i);
     return result;
+  }
+};
+
+// Lists that the inputs already hold, seen through their spans.
+struct PreservationEngine::Spans {
+  std::vector<IdSpan> lists;
+  std::size_t size() const { return lists.size(); }
+  IdSpan operator[](std::size_t i) const { return lists[i]; }
+};
+
+// One side of every dependency. When the dependencies share the schemas'
+// table their ids are engine ids, and the side is read where they keep it;
+// otherwise it is a translated copy.
+struct PreservationEngine::Sides {
+  const Dependencies* shared = nullptr;
+  bool isLeft = true;
+  Csr copy;
+
+  IdSpan operator[](std::size_t d) const {
+    if (shared == nullptr) return copy[d];
+    const int index = static_cast<int>(d);
+    return isLeft ? shared->leftIds(index) : shared->rightIds(index);
   }
 };
 
@@ -67,7 +91,7 @@ PreservationEngine::PreservationEngine(const Decomposition& decomposition,
       dependencies_(dependencies),
       dependencyCount_(static_cast<std::size_t>(dependencies.count())),
       sharedNames_(decomposition.table() == dependencies.table()),
-      schemas_(std::make_unique<Csr>()),
+      schemas_(std::make_unique<Spans>()),
       schemasOf_(std::make_unique<Csr>()) {
   buildNames();
   buildSchemaIndex();
@@ -88,14 +112,9 @@ void PreservationEngine::buildNames() {
       fromDependencies_[id] = found != NameTable::kNoName ? found : static_cast<Id>(nameCount_++);
     }
   }
-  std::size_t total = 0;
-  for (int j = 0; j < decomposition_.count(); ++j) total += decomposition_.get(j).ids().size();
-  schemas_->items.reserve(total);
-  schemas_->begin.reserve(static_cast<std::size_t>(decomposition_.count()) + 1);
-  for (int j = 0; j < decomposition_.count(); ++j) {
-    for (Id id : decomposition_.get(j).ids()) schemas_->push(id);
-    schemas_->close();
-  }
+  schemas_->lists.reserve(static_cast<std::size_t>(decomposition_.count()));
+  for (int j = 0; j < decomposition_.count(); ++j)
+    schemas_->lists.push_back(decomposition_.get(j).ids());
 }
 
 PreservationEngine::Id PreservationEngine::engineId(NameId dependencyId) const {
@@ -103,7 +122,11 @@ PreservationEngine::Id PreservationEngine::engineId(NameId dependencyId) const {
 }
 
 void PreservationEngine::buildSchemaIndex() {
-  *schemasOf_ = schemas_->transpose(nameCount_);
+  std::size_t memberships = 0;
+  for (std::size_t j = 0; j < schemas_->size(); ++j) memberships += (*schemas_)[j].size();
+  if (memberships >= std::numeric_limits<Id>::max())
+    throw AdbException("PreservationEngine: problem too large");
+  *schemasOf_ = Csr::transposeOf(*schemas_, nameCount_);
   proven_.assign(dependencyCount_, 0);
   markAt_.assign(nameCount_, 0);
 }
@@ -161,15 +184,20 @@ bool PreservationEngine::insideOneSchema(Id dependency) {
 }
 
 void PreservationEngine::buildDependencyLists() {
-  left_ = std::make_unique<Csr>();
-  right_ = std::make_unique<Csr>();
-  left_->begin.reserve(dependencyCount_ + 1);
-  right_->begin.reserve(dependencyCount_ + 1);
+  left_ = std::make_unique<Sides>();
+  right_ = std::make_unique<Sides>();
+  right_->isLeft = false;
+  if (sharedNames_) {
+    left_->shared = right_->shared = &dependencies_;
+    return;
+  }
+  left_->copy.begin.reserve(dependencyCount_ + 1);
+  right_->copy.begin.reserve(dependencyCount_ + 1);
   for (Id d = 0; d < dependencyCount_; ++d) {
-    for (NameId id : dependencies_.leftIds(static_cast<int>(d))) left_->push(engineId(id));
-    left_->close();
-    for (NameId id : dependencies_.rightIds(static_cast<int>(d))) right_->push(engineId(id));
-    right_->close();
+    for (NameId id : dependencies_.leftIds(static_cast<int>(d))) left_->copy.push(engineId(id));
+    left_->copy.close();
+    for (NameId id : dependencies_.rightIds(static_cast<int>(d))) right_->copy.push(engineId(id));
+    right_->copy.close();
   }
 }
 

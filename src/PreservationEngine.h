@@ -44,7 +44,9 @@ class PreservationEngine {
 
  private:
   using Id = std::uint32_t;
-  struct Csr;  // lists of ids, one after another
+  struct Csr;    // lists of ids, one after another
+  struct Sides;  // one side of every dependency, in engine ids
+  struct Spans;  // lists of ids that live elsewhere
   // The closure of one node, as a bit a node.
   struct Memo {
     std::vector<std::uint64_t> bits;
@@ -78,11 +80,11 @@ class PreservationEngine {
   const Decomposition& decomposition_;
   const Dependencies& dependencies_;
   std::size_t dependencyCount_;
-  bool sharedNames_;                   // one table for schemas and dependencies
-  std::vector<Id> fromDependencies_;   // engine ids of the dependencies' names, if not
-  std::unique_ptr<Csr> left_, right_;  // by dependency; built only when needed
-  std::unique_ptr<Csr> schemas_;       // names by schema
-  std::unique_ptr<Csr> schemasOf_;     // schemas by name, ascending
+  bool sharedNames_;                     // one table for schemas and dependencies
+  std::vector<Id> fromDependencies_;     // engine ids of the dependencies' names, if not
+  std::unique_ptr<Sides> left_, right_;  // by dependency; built only when needed
+  std::unique_ptr<Spans> schemas_;       // names by schema: the decomposition's sets
+  std::unique_ptr<Csr> schemasOf_;       // schemas by name, ascending
   std::size_t nameCount_ = 0;
   std::vector<char> proven_;  // by dependency
 
