@@ -38,34 +38,6 @@ Dependencies::Dependencies(std::string_view section, std::shared_ptr<NameTable> 
 
 Dependencies::~Dependencies() = default;
 
-namespace {
-
-// Appends the ids of `side` to `ids` without repeats. Short sides are
-// checked by a scan; longer ones mark their ids in `seenAt` with `stamp`.
-void append_side(IdSpan side, std::vector<NameId>& ids, std::vector<std::uint32_t>& seenAt,
-                 std::uint32_t& stamp) {
-  const std::size_t first = ids.size();
-  constexpr std::size_t kScanned = 16;
-  if (side.size() <= kScanned) {
-    for (NameId id : side)
-      if (std::find(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end(), id) == ids.end())
-        ids.push_back(id);
-    return;
-  }
-  if (++stamp == 0) {
-    std::fill(seenAt.begin(), seenAt.end(), 0);
-    stamp = 1;
-  }
-  for (NameId id : side) {
-    if (id >= seenAt.size()) seenAt.resize(std::max<std::size_t>(id + 1, 2 * seenAt.size()), 0);
-    if (seenAt[id] == stamp) continue;
-    seenAt[id] = stamp;
-    ids.push_back(id);
-  }
-}
-
-}  // namespace
-
 void Dependencies::read(std::string_view section, long long number) {
   // Room for a typical dependency line (two short names a side); growing
   // past it only doubles.
@@ -77,8 +49,6 @@ void Dependencies::read(std::string_view section, long long number) {
   constexpr std::size_t kBatch = 256;
   std::vector<std::pair<std::size_t, std::size_t>> ends;  // of each left and right side
   NameReader reader;
-  std::vector<std::uint32_t> seenAt;
-  std::uint32_t stamp = 0;
   std::size_t position = 0;
   std::string_view line;
   for (bool more = true; more;) {
@@ -99,9 +69,9 @@ void Dependencies::read(std::string_view section, long long number) {
     reader.intern(*names_);
     std::size_t from = 0;
     for (const auto& [leftEnd, rightEnd] : ends) {
-      append_side(reader.interned(from, leftEnd), ids_, seenAt, stamp);
+      reader.appendDistinct(from, leftEnd, ids_.size(), ids_);
       split_.push_back(static_cast<std::uint32_t>(ids_.size()));
-      append_side(reader.interned(leftEnd, rightEnd), ids_, seenAt, stamp);
+      reader.appendDistinct(leftEnd, rightEnd, ids_.size(), ids_);
       if (ids_.size() >= std::numeric_limits<std::uint32_t>::max())
         throw AdbException("Dependencies: too many names");
       begin_.push_back(static_cast<std::uint32_t>(ids_.size()));

@@ -47,6 +47,9 @@ void prefer_huge_pages_for_heap(std::size_t bytes) {
   free(probe);
   if (end - start >= pad) {
     advise_huge_pages(start, static_cast<std::size_t>(end - start));
+    // Other threads allocate here too, rather than in heaps of their own:
+    // what one frees then serves the others, and all of it is advised.
+    mallopt(M_ARENA_MAX, 1);
   } else {
     // The heap could not grow (a memory limit, say): back to the defaults,
     // so that later growth asks for no more than it needs.

@@ -76,11 +76,12 @@ void NameTable::internAll(const std::string_view* names, std::size_t count, Name
 NameId NameTable::intern(std::string_view name, std::uint64_t hash) {
   std::size_t i = slotOf(name, hash);
   if (slots_[i].idPlus1 != 0) return slots_[i].idPlus1 - 1;
-  if (size() >= kNoName - 1) throw AdbException("NameTable: too many names");
+  if (size() >= kNoName - 1 || text_.size() + name.size() > UINT32_MAX)
+    throw AdbException("NameTable: too many names");
   const auto id = static_cast<NameId>(size());
   const Slot slot = slotFor(name, hash, id);  // before `name` may move, if it views text_
   text_.append(name.data(), name.size());
-  start_.push_back(text_.size());
+  start_.push_back(static_cast<std::uint32_t>(text_.size()));
   if (2 * (size() + 1) > slots_.size()) {
     grow();
     i = slotOf(this->name(id), hash);

@@ -57,7 +57,7 @@ class NameTable {
 
   // All names one after another; name i is text_[start_[i], start_[i + 1]).
   std::string text_;
-  std::vector<std::size_t> start_{0};
+  std::vector<std::uint32_t> start_{0};  // four bytes a name: the text stays below 4 GiB
   // Open addressing with linear probing, at most half full.
   std::vector<Slot> slots_ = std::vector<Slot>(64, Slot{});
 };

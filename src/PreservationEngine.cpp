@@ -113,8 +113,7 @@ void PreservationEngine::buildNames() {
     }
   }
   schemas_->lists.reserve(static_cast<std::size_t>(decomposition_.count()));
-  for (int j = 0; j < decomposition_.count(); ++j)
-    schemas_->lists.push_back(decomposition_.get(j).ids());
+  for (int j = 0; j < decomposition_.count(); ++j) schemas_->lists.push_back(decomposition_.ids(j));
 }
 
 PreservationEngine::Id PreservationEngine::engineId(NameId dependencyId) const {

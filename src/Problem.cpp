@@ -21,9 +21,21 @@ Problem read_problem(const std::string& text, std::size_t parallelFrom) {
   const std::string_view dependencySection = std::string_view(text).substr(boundary);
 
   // The dependencies are read into a table of their own, which may be done
-  // on another thread at the same time as the schemas; moving them onto the
-  // schemas' table afterwards gives their names the ids, in first-seen
-  // order, that reading the whole text in order would.
+  // at the same time as the schemas are read on another thread; moving them
+  // onto the schemas' table afterwards gives their names the ids, in
+  // first-seen order, that reading the whole text in order would. (This
+  // thread takes the dependencies, so that their table's memory, freed
+  // after the move, serves the engine next.)
+  auto names = std::make_shared<NameTable>();
+  Problem problem;
+  std::exception_ptr schemaFailure;
+  auto readSchemas = [&] {
+    try {
+      problem.decomposition = std::make_unique<Decomposition>(schemaSection, names);
+    } catch (...) {
+      schemaFailure = std::current_exception();
+    }
+  };
   std::unique_ptr<Dependencies> dependencies;
   std::exception_ptr dependencyFailure;
   auto readDependencies = [&] {
@@ -34,21 +46,15 @@ Problem read_problem(const std::string& text, std::size_t parallelFrom) {
       dependencyFailure = std::current_exception();
     }
   };
-  auto names = std::make_shared<NameTable>();
-  Problem problem;
   if (dependencySection.size() >= parallelFrom) {
-    std::thread reader(readDependencies);
-    try {
-      problem.decomposition = std::make_unique<Decomposition>(schemaSection, names);
-    } catch (...) {
-      reader.join();
-      throw;
-    }
-    reader.join();
-  } else {
-    problem.decomposition = std::make_unique<Decomposition>(schemaSection, names);
+    std::thread schemaReader(readSchemas);
     readDependencies();
+    schemaReader.join();
+  } else {
+    readSchemas();
+    if (!schemaFailure) readDependencies();
   }
+  if (schemaFailure) std::rethrow_exception(schemaFailure);
   if (dependencyFailure) std::rethrow_exception(dependencyFailure);
   dependencies->moveTo(names);
   problem.dependencies = std::move(dependencies);
