@@ -1,7 +1,9 @@
 #include "PreservationEngine.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <thread>
 
 #include "AdbException.h"
 #include "AttributeSet.h"
@@ -95,6 +97,7 @@ PreservationEngine::PreservationEngine(const Decomposition& decomposition,
       schemasOf_(std::make_unique<Csr>()) {
   buildNames();
   buildSchemaIndex();
+  findInsideOneSchema();
 }
 
 PreservationEngine::~PreservationEngine() = default;
@@ -127,11 +130,12 @@ void PreservationEngine::buildSchemaIndex() {
     throw AdbException("PreservationEngine: problem too large");
   *schemasOf_ = Csr::transposeOf(*schemas_, nameCount_);
   proven_.assign(dependencyCount_, 0);
-  markAt_.assign(nameCount_, 0);
+  inside_.assign(dependencyCount_, 0);
 }
 
 void PreservationEngine::prefetchFor(Id dependency, int step) const {
-  if (dependency >= dependencyCount_) return;
+  // Once every answer is known, there is nothing left to prefetch.
+  if (insideKnown_ || dependency >= dependencyCount_) return;
   const int d = static_cast<int>(dependency);
   for (const IdSpan side : {dependencies_.leftIds(d), dependencies_.rightIds(d)}) {
     if (step == 0) {
@@ -150,25 +154,70 @@ void PreservationEngine::prefetchFor(Id dependency, int step) const {
   }
 }
 
-bool PreservationEngine::insideOneSchema(Id dependency) {
-  // The names the schema must hold: the left side and what the right side adds.
-  const int d = static_cast<int>(dependency);
-  const std::uint32_t epoch = next_epoch(markEpoch_, markAt_);
-  std::vector<Id>& together = together_;
-  together.clear();
-  for (NameId id : dependencies_.leftIds(d)) {
-    const Id a = engineId(id);
-    markAt_[a] = epoch;
-    together.push_back(a);
+bool PreservationEngine::insideOneSchema(Id dependency) const { return inside_[dependency] != 0; }
+
+void PreservationEngine::findInsideOneSchema() {
+  // Each answer depends on its dependency alone, so two threads may share
+  // the work; that pays only when there is much of it.
+  constexpr Id kWorthAThread = Id{1} << 16;
+  const auto count = static_cast<Id>(dependencyCount_);
+  if (count < kWorthAThread) {
+    decideInside(0, count);
+  } else {
+    const Id half = count / 2;
+    std::exception_ptr failure;
+    std::thread helper([&] {
+      try {
+        decideInside(half, count);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    try {
+      decideInside(0, half);
+    } catch (...) {
+      helper.join();
+      throw;
+    }
+    helper.join();
+    if (failure) std::rethrow_exception(failure);
   }
-  bool addsSomething = false;
+  insideKnown_ = true;
+}
+
+void PreservationEngine::decideInside(Id from, Id to) {
+  std::vector<Id> together, sortedLeft;
+  for (Id d = from; d < to; ++d) {
+    prefetchFor(d + 24, 0);
+    prefetchFor(d + 16, 1);
+    prefetchFor(d + 8, 2);
+    inside_[d] = decideInside(d, together, sortedLeft) ? 1 : 0;
+  }
+}
+
+bool PreservationEngine::decideInside(Id dependency, std::vector<Id>& together,
+                                      std::vector<Id>& sortedLeft) const {
+  // The names the schema must hold: the left side and what the right side
+  // adds. A side's names are distinct, and so are their engine ids.
+  const int d = static_cast<int>(dependency);
+  together.clear();
+  for (NameId id : dependencies_.leftIds(d)) together.push_back(engineId(id));
+  const std::size_t leftSize = together.size();
+  constexpr std::size_t kScanned = 16;  // up to this many left names, a scan is cheaper
+  if (leftSize > kScanned) {
+    sortedLeft.assign(together.begin(), together.end());
+    std::sort(sortedLeft.begin(), sortedLeft.end());
+  }
+  auto inLeft = [&](Id a) {
+    if (leftSize > kScanned) return std::binary_search(sortedLeft.begin(), sortedLeft.end(), a);
+    const auto leftEnd = together.begin() + static_cast<std::ptrdiff_t>(leftSize);
+    return std::find(together.begin(), leftEnd, a) != leftEnd;
+  };
   for (NameId id : dependencies_.rightIds(d)) {
     const Id a = engineId(id);
-    if (markAt_[a] == epoch) continue;
-    addsSomething = true;
-    together.push_back(a);
+    if (!inLeft(a)) together.push_back(a);
   }
-  if (!addsSomething) return true;
+  if (together.size() == leftSize) return true;  // the right side adds nothing
   const Id rarest = *std::min_element(together.begin(), together.end(), [&](Id a, Id b) {
     return (*schemasOf_)[a].size() < (*schemasOf_)[b].size();
   });

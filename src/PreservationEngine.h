@@ -58,10 +58,15 @@ class PreservationEngine {
   void buildNames();
   void buildSchemaIndex();
   Id engineId(NameId dependencyId) const;
-  // Prefetches what insideOneSchema(d) will read, in three steps a few
+  // Prefetches what deciding dependency d will read, in three steps a few
   // dependencies ahead, so that the cache misses of many overlap.
   void prefetchFor(Id dependency, int step) const;
-  bool insideOneSchema(Id dependency);
+  // Whether each dependency lies inside one schema, decided for all of them
+  // when the engine is built (on two threads for large problems).
+  void findInsideOneSchema();
+  void decideInside(Id from, Id to);
+  bool decideInside(Id dependency, std::vector<Id>& together, std::vector<Id>& sortedLeft) const;
+  bool insideOneSchema(Id dependency) const;
   void buildDependencyLists();
   void buildClosureIndex();
   void findImplicationCycles();
@@ -87,6 +92,8 @@ class PreservationEngine {
   std::unique_ptr<Csr> schemasOf_;       // schemas by name, ascending
   std::size_t nameCount_ = 0;
   std::vector<char> proven_;  // by dependency
+  std::vector<char> inside_;  // by dependency: inside one schema
+  bool insideKnown_ = false;
 
   // Built only when some dependency is not inside one schema.
   bool closureIndexBuilt_ = false;
@@ -99,9 +106,7 @@ class PreservationEngine {
   std::vector<Id> impliedByNothing_;             // names of schemas in the closure of {}
 
   // Scratch state, reset by bumping an epoch instead of clearing.
-  std::uint32_t markEpoch_ = 0, closureEpoch_ = 0, growEpoch_ = 0;
-  std::vector<std::uint32_t> markAt_;  // by name
-  std::vector<Id> together_;
+  std::uint32_t closureEpoch_ = 0, growEpoch_ = 0;
   std::vector<std::uint32_t> reachedAt_, targetAt_;  // by node
   std::vector<std::uint32_t> reachableAt_;           // by node, stamped with the grow epoch
   std::vector<std::uint32_t> missingAt_;             // by dependency
