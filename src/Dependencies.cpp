@@ -39,11 +39,11 @@ Dependencies::Dependencies(std::string_view section, std::shared_ptr<NameTable> 
 Dependencies::~Dependencies() = default;
 
 void Dependencies::read(std::string_view section, long long number) {
-  // Room for a typical dependency line (two short names a side); growing
-  // past it only doubles.
-  ids_.reserve(section.size() / 8);
-  begin_.reserve(section.size() / 32 + 1);
-  split_.reserve(section.size() / 32);
+  // Room for lines of two or three short names a side, so that the lists
+  // seldom grow (each growth leaves the old block behind).
+  ids_.reserve(section.size() / 6);
+  begin_.reserve(section.size() / 16 + 1);
+  split_.reserve(section.size() / 16);
   // Lines are cut in batches whose names are interned together, so that
   // the cache misses of their lookups overlap.
   constexpr std::size_t kBatch = 256;
