@@ -43,18 +43,19 @@ NameTable::Slot NameTable::slotFor(std::string_view name, std::uint64_t hash, Na
   return slot;
 }
 
-bool NameTable::holds(const Slot& slot, std::string_view name, std::uint64_t hash) const {
-  if (slot.tag != tag_of(hash)) return false;
-  if (slot.length != std::min<std::size_t>(name.size(), kLongName)) return false;
-  const std::size_t prefix = std::min(name.size(), sizeof slot.prefix);
-  if (std::memcmp(slot.prefix, name.data(), prefix) != 0) return false;
+bool NameTable::holds(const Slot& slot, const Slot& probe, std::string_view name) const {
+  // The probe is `name`'s own slot: comparing whole slots (but the id) takes
+  // a few fixed-size loads instead of a call comparing bytes.
+  if (slot.tag != probe.tag || slot.length != probe.length) return false;
+  if (std::memcmp(slot.prefix, probe.prefix, sizeof slot.prefix) != 0) return false;
   return name.size() <= sizeof slot.prefix || this->name(slot.idPlus1 - 1) == name;
 }
 
 std::size_t NameTable::slotOf(std::string_view name, std::uint64_t hash) const {
+  const Slot probe = slotFor(name, hash, 0);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (slots_[i].idPlus1 == 0 || holds(slots_[i], name, hash)) return i;
+    if (slots_[i].idPlus1 == 0 || holds(slots_[i], probe, name)) return i;
   }
 }
 

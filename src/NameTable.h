@@ -50,7 +50,7 @@ class NameTable {
 
   NameId intern(std::string_view name, std::uint64_t hash);
   static Slot slotFor(std::string_view name, std::uint64_t hash, NameId id);
-  bool holds(const Slot& slot, std::string_view name, std::uint64_t hash) const;
+  bool holds(const Slot& slot, const Slot& probe, std::string_view name) const;
   // Where `name` is, or the empty slot where it belongs.
   std::size_t slotOf(std::string_view name, std::uint64_t hash) const;
   void grow();
