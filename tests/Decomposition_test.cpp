@@ -44,6 +44,26 @@ TEST(DecompositionTest, KeepsTable) {
   }
 }
 
+TEST(DecompositionTest, KeepsLargeProblemsSplitBetweenThreads) {
+  // Enough dependencies for two threads to share deciding which lie inside
+  // one schema; the one that does not sits in either half, or in none.
+  constexpr int kCount = 100000;
+  for (int outside : {-1, 7, kCount - 7}) {
+    std::string text;
+    for (int i = 0; i < kCount; ++i)
+      text += "(A" + std::to_string(i) + ", B" + std::to_string(i) + ")\n";
+    text += "\n";
+    for (int i = 0; i < kCount; ++i)
+      text += "A" + std::to_string(i) + " -> B" + std::to_string(i == outside ? i + 1 : i) + "\n";
+    const Problem problem = read_problem(text);
+    EXPECT_EQ(problem.decomposition->keeps(*problem.dependencies), outside < 0) << outside;
+    if (outside >= 0) {
+      EXPECT_FALSE(problem.decomposition->keeps(*problem.dependencies, outside));
+      EXPECT_TRUE(problem.decomposition->keeps(*problem.dependencies, kCount - 1 - outside));
+    }
+  }
+}
+
 TEST(DecompositionTest, KeepsOneDependency) {
   const Problem problem = read_problem("(A, B)\n(A, C)\n\nA -> B\nB -> C\nA -> C\n");
   EXPECT_TRUE(problem.decomposition->keeps(*problem.dependencies, 0));
