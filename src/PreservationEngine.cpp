@@ -231,6 +231,45 @@ bool PreservationEngine::decideInside(Id dependency, std::vector<Id>& together,
   return false;
 }
 
+bool PreservationEngine::someTargetOutOfReach(const std::vector<Id>& hard) const {
+  // Z gains names only through schemas that it meets (or through what the
+  // empty set implies, which this test leaves to the walks). Schemas that
+  // share a name form one group, so Z never leaves X and the groups that X
+  // meets: a target outside them is never reached.
+  for (int d = 0; d < static_cast<int>(dependencyCount_); ++d)
+    if (dependencies_.leftIds(d).empty()) return false;
+  std::vector<Id> group(schemas_->size());
+  for (Id s = 0; s < group.size(); ++s) group[s] = s;
+  auto find = [&](Id s) {
+    while (group[s] != s) s = group[s] = group[group[s]];
+    return s;
+  };
+  for (Id a = 0; a < nameCount_; ++a) {
+    const IdSpan holders = (*schemasOf_)[a];
+    for (Id s : holders) {
+      const Id from = find(s), to = find(*holders.begin());
+      group[std::max(from, to)] = std::min(from, to);
+    }
+  }
+  auto groupOf = [&](Id a) {
+    const IdSpan holders = (*schemasOf_)[a];
+    return holders.empty() ? kUnvisited : find(*holders.begin());
+  };
+  std::vector<Id> met;  // the groups that X meets
+  for (Id d : hard) {
+    met.clear();
+    const IdSpan left = dependencies_.leftIds(static_cast<int>(d));
+    for (NameId id : left) met.push_back(groupOf(engineId(id)));
+    for (NameId id : dependencies_.rightIds(static_cast<int>(d))) {
+      if (std::find(left.begin(), left.end(), id) != left.end()) continue;
+      const Id target = groupOf(engineId(id));
+      if (target == kUnvisited || std::find(met.begin(), met.end(), target) == met.end())
+        return true;
+    }
+  }
+  return false;
+}
+
 void PreservationEngine::buildDependencyLists() {
   left_ = std::make_unique<Sides>();
   right_ = std::make_unique<Sides>();
@@ -558,6 +597,7 @@ bool PreservationEngine::preservesAll() {
     }
   }
   if (hard.empty()) return true;
+  if (someTargetOutOfReach(hard)) return false;
   buildClosureIndex();
 
   // One group for each left side, so its members grow one Z: the hard

@@ -67,6 +67,9 @@ class PreservationEngine {
   void decideInside(Id from, Id to);
   bool decideInside(Id dependency, std::vector<Id>& together, std::vector<Id>& sortedLeft) const;
   bool insideOneSchema(Id dependency) const;
+  // True when some hard dependency has a target that no walk from its left
+  // side can reach, whatever the closures give; false when unsure.
+  bool someTargetOutOfReach(const std::vector<Id>& hard) const;
   void buildDependencyLists();
   void buildClosureIndex();
   void findImplicationCycles();
