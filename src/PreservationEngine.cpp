@@ -221,10 +221,16 @@ bool PreservationEngine::decideInside(Id dependency, std::vector<Id>& together,
   const Id rarest = *std::min_element(together.begin(), together.end(), [&](Id a, Id b) {
     return (*schemasOf_)[a].size() < (*schemasOf_)[b].size();
   });
+  auto holds = [](IdSpan holders, Id schema) {
+    // Most names lie in a few schemas: a scan beats a search there.
+    constexpr std::size_t kScanned = 16;
+    if (holders.size() > kScanned)
+      return std::binary_search(holders.begin(), holders.end(), schema);
+    return std::find(holders.begin(), holders.end(), schema) != holders.end();
+  };
   for (Id schema : (*schemasOf_)[rarest]) {
     const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
-      const auto holders = (*schemasOf_)[a];
-      return std::binary_search(holders.begin(), holders.end(), schema);
+      return a == rarest || holds((*schemasOf_)[a], schema);
     });
     if (holdsAll) return true;
   }
