@@ -20,14 +20,15 @@ class Dependencies;
 // How: names are integers; a dependency inside one schema is preserved at
 // once (all of them are found when the engine is built); one whose target
 // lies in no schema connected, through shared names, to the schemas of its
-// left side is lost at once; names that imply one another (cycles of single-
-// name left sides) share one node, so one closure serves them all; each
-// closure runs with a counter a dependency, over nodes, and stops as soon as
-// the names the schema still lacks are reached; a schema is visited again
-// only when Z gained a name of it, and first when it holds a name still
-// missing; dependencies with the same left side grow one Z; dependencies
-// already proven preserved extend Z directly; and the full closure of a node
-// that proved costly to close is remembered and reused as a head start.
+// left side is lost at once; names that imply one another (cycles of
+// single-name left sides) share one node, so one closure serves them all;
+// each closure runs with a counter a dependency, over nodes, and stops as
+// soon as the names the schema still lacks are reached; a schema is visited
+// again only when Z gained a name of it, and first when it holds a name
+// still missing; dependencies with the same left side grow one Z;
+// dependencies already proven preserved extend Z directly; and the full
+// closure of a node that proved costly to close is remembered and reused as
+// a head start.
 //
 // Both inputs must outlive the engine and stay unchanged.
 class PreservationEngine {

@@ -37,6 +37,11 @@ TEST(DecompositionTest, KeepsTable) {
       // A long cycle, closed only through every schema in turn.
       {"(A, B)\n(B, C)\n(C, D)\n(D, E)\n\nA -> B\nB -> C\nC -> D\nD -> E\nE -> A\n", true},
       {"(A, B)\n(B, C)\n(C, D)\n\nA -> B\nB -> C\nC -> D\nD -> E\nE -> A\n", false},
+      // Schemas that share no name: Z stays within those its left side meets ...
+      {"(A, B)\n(C, D)\n\nA -> C\n", false},
+      {"(A, C)\n(B, D)\n\nB -> D\nA B -> D\n", true},  // met through B
+      // ... and those that what the empty set implies meets.
+      {"(A, B)\n(C, D)\n\n-> C\nC -> D\nA -> D\n", true},
   };
   for (const auto& c : cases) {
     const Problem problem = read_problem(c.problem);
