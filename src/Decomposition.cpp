@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "AdbException.h"
+#include "HugePages.h"
 #include "LineReader.h"
 #include "PreservationEngine.h"
 #include "ProblemFormat.h"
@@ -20,7 +21,7 @@ Decomposition::Decomposition(std::istream* in, std::shared_ptr<NameTable> names)
 
 Decomposition::Decomposition(std::string_view text, std::shared_ptr<NameTable> names)
     : names_(names ? std::move(names) : std::make_shared<NameTable>()) {
-  ids_.reserve(text.size() / 6);  // room for names of a few bytes, seldom exceeded
+  reserve_advised(ids_, text.size() / 6);  // room for names of a few bytes, seldom exceeded
   NameReader reader;
   std::size_t position = 0;
   std::string_view line;

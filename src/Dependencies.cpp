@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "AdbException.h"
+#include "HugePages.h"
 #include "LineReader.h"
 #include "ProblemFormat.h"
 
@@ -41,9 +42,9 @@ Dependencies::~Dependencies() = default;
 void Dependencies::read(std::string_view section, long long number) {
   // Room for lines of two or three short names a side, so that the lists
   // seldom grow (each growth leaves the old block behind).
-  ids_.reserve(section.size() / 6);
-  begin_.reserve(section.size() / 16 + 1);
-  split_.reserve(section.size() / 16);
+  reserve_advised(ids_, section.size() / 6);
+  reserve_advised(begin_, section.size() / 16 + 1);
+  reserve_advised(split_, section.size() / 16);
   // Lines are cut in batches whose names are interned together, so that
   // the cache misses of their lookups overlap.
   constexpr std::size_t kBatch = 256;

@@ -1,13 +1,9 @@
 #include "HugePages.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -33,31 +29,13 @@ void prefer_huge_pages_for_heap(std::size_t bytes) {
 #if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
   constexpr std::size_t kWorthIt = std::size_t{64} << 20;
   if (bytes < kWorthIt) return;
-  const int pad = static_cast<int>(std::min<std::size_t>(bytes, INT_MAX));
-  // Grow the heap in one step, and keep blocks of up to 32 MiB in it so
-  // that they share the advice.
-  mallopt(M_TOP_PAD, pad);
-  mallopt(M_TRIM_THRESHOLD, pad);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  // A block larger than what the heap has left makes it grow now; volatile,
-  // or the compiler drops an allocation that nothing reads.
-  char* const start = static_cast<char*>(sbrk(0));
-  void* volatile const probe = malloc(16 << 20);
-  char* const end = static_cast<char*>(sbrk(0));
-  free(probe);
-  if (end - start >= pad) {
-    advise_huge_pages(start, static_cast<std::size_t>(end - start));
-    // Other threads allocate here too, rather than in heaps of their own:
-    // what one frees then serves the others, and all of it is advised.
-    mallopt(M_ARENA_MAX, 1);
-  } else {
-    // The heap could not grow (a memory limit, say): back to the defaults,
-    // so that later growth asks for no more than it needs.
-    constexpr int kDefault = 128 * 1024;
-    mallopt(M_TOP_PAD, kDefault);
-    mallopt(M_TRIM_THRESHOLD, kDefault);
-    mallopt(M_MMAP_THRESHOLD, kDefault);
-  }
+  // The large lists are few: each gets a mapping of its own, which its
+  // owner advises (reserve_advised) and which goes back to the system when
+  // freed, so that lists that grew by doubling, and tables dropped after
+  // use, leave nothing resident behind.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Other threads allocate here too, rather than in heaps of their own.
+  mallopt(M_ARENA_MAX, 1);
 #else
   (void)bytes;
 #endif

@@ -9,6 +9,7 @@
 #include "AttributeSet.h"
 #include "Decomposition.h"
 #include "Dependencies.h"
+#include "HugePages.h"
 
 namespace depkeep {
 
@@ -36,10 +37,12 @@ struct PreservationEngine::Csr {
   template <typename Lists>
   static Csr transposeOf(const Lists& lists, std::size_t itemCount) {
     Csr result;
+    reserve_advised(result.begin, itemCount + 1);
     result.begin.assign(itemCount + 1, 0);
     for (std::size_t i = 0; i < lists.size(); ++i)
       for (Id x : lists[i]) ++result.begin[x + 1];
     for (std::size_t x = 0; x < itemCount; ++x) result.begin[x + 1] += result.begin[x];
+    reserve_advised(result.items, result.begin.back());
     result.items.resize(result.begin.back());
     std::vector<Id> fill(result.begin.begin(), result.begin.end() - 1);
     for (std::size_t i = 0; i < lists.size(); ++i)
