@@ -29,6 +29,30 @@ void reserve_advised(std::vector<T>& list, std::size_t count) {
   advise_huge_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
 }
 
+// Zero-filled memory for one large array, owned. Blocks of a MiB or more
+// are mapped apart: they go back to the system when freed (a table that
+// doubles leaves nothing resident behind), pages never touched cost
+// nothing, and they are advised for huge pages. Smaller ones come from the
+// heap. Throws std::bad_alloc when no memory is left.
+class ZeroedBlock {
+ public:
+  ZeroedBlock() = default;
+  explicit ZeroedBlock(std::size_t bytes);
+  ~ZeroedBlock();
+  ZeroedBlock(ZeroedBlock&& other) noexcept;
+  ZeroedBlock& operator=(ZeroedBlock&& other) noexcept;
+  ZeroedBlock(const ZeroedBlock&) = delete;
+  ZeroedBlock& operator=(const ZeroedBlock&) = delete;
+
+  void* data() const { return data_; }
+
+ private:
+  void release();
+
+  void* data_ = nullptr;
+  std::size_t mappedBytes_ = 0;  // 0 when the block came from the heap
+};
+
 }  // namespace depkeep
 
 #endif  // DEPKEEP_HUGE_PAGES_H_

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "AdbException.h"
 #include "HugePages.h"
@@ -53,7 +55,7 @@ bool NameTable::holds(const Slot& slot, const Slot& probe, std::string_view name
 
 std::size_t NameTable::slotOf(std::string_view name, std::uint64_t hash) const {
   const Slot probe = slotFor(name, hash, 0);
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slotCount_ - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     if (slots_[i].idPlus1 == 0 || holds(slots_[i], probe, name)) return i;
   }
@@ -68,7 +70,7 @@ void NameTable::internAll(const std::string_view* names, std::size_t count, Name
     const std::size_t n = std::min(kBatch, count - first);
     for (std::size_t i = 0; i < n; ++i) {
       hashes[i] = hash_of(names[first + i]);
-      __builtin_prefetch(&slots_[hashes[i] & (slots_.size() - 1)]);
+      __builtin_prefetch(&slots_[hashes[i] & (slotCount_ - 1)]);
     }
     for (std::size_t i = 0; i < n; ++i) ids[first + i] = intern(names[first + i], hashes[i]);
   }
@@ -83,7 +85,7 @@ NameId NameTable::intern(std::string_view name, std::uint64_t hash) {
   const Slot slot = slotFor(name, hash, id);  // before `name` may move, if it views text_
   text_.append(name.data(), name.size());
   start_.push_back(static_cast<std::uint32_t>(text_.size()));
-  if (2 * (size() + 1) > slots_.size()) {
+  if (2 * (size() + 1) > slotCount_) {
     grow();
     i = slotOf(this->name(id), hash);
   }
@@ -96,14 +98,22 @@ NameId NameTable::find(std::string_view name) const {
   return slot.idPlus1 == 0 ? kNoName : slot.idPlus1 - 1;
 }
 
+NameTable::Slot* NameTable::slotsIn(const ZeroedBlock& block, std::size_t count) {
+  // Zero bytes are empty slots; this only begins the slots' lifetime.
+  auto* const slots = static_cast<Slot*>(block.data());
+  std::uninitialized_default_construct_n(slots, count);
+  return slots;
+}
+
 void NameTable::grow() {
-  std::vector<Slot> old;
-  old.reserve(slots_.size() * 2);
-  advise_huge_pages(old.data(), old.capacity() * sizeof(Slot));
-  old.resize(slots_.size() * 2);
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
+  const ZeroedBlock old = std::exchange(slotBlock_, ZeroedBlock(2 * slotCount_ * sizeof(Slot)));
+  const Slot* const oldSlots = slots_;
+  const std::size_t oldCount = slotCount_;
+  slotCount_ *= 2;
+  slots_ = slotsIn(slotBlock_, slotCount_);
+  const std::size_t mask = slotCount_ - 1;
+  for (std::size_t k = 0; k < oldCount; ++k) {
+    const Slot& slot = oldSlots[k];
     if (slot.idPlus1 == 0) continue;
     std::size_t i = hash_of(name(slot.idPlus1 - 1)) & mask;
     while (slots_[i].idPlus1 != 0) i = (i + 1) & mask;

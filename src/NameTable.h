@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "HugePages.h"
+
 namespace depkeep {
 
 using NameId = std::uint32_t;
@@ -58,8 +60,12 @@ class NameTable {
   // All names one after another; name i is text_[start_[i], start_[i + 1]).
   std::string text_;
   std::vector<std::uint32_t> start_{0};  // four bytes a name: the text stays below 4 GiB
-  // Open addressing with linear probing, at most half full.
-  std::vector<Slot> slots_ = std::vector<Slot>(64, Slot{});
+  // Open addressing with linear probing, at most half full; an all-zero
+  // slot is empty.
+  static Slot* slotsIn(const ZeroedBlock& block, std::size_t count);
+  std::size_t slotCount_ = 64;
+  ZeroedBlock slotBlock_{slotCount_ * sizeof(Slot)};
+  Slot* slots_ = slotsIn(slotBlock_, slotCount_);
 };
 
 }  // namespace depkeep
