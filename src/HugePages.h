@@ -12,12 +12,13 @@ namespace depkeep {
 // on fresh, untouched memory; a no-op where unsupported or for small ranges.
 void advise_huge_pages(const void* data, std::size_t bytes);
 
-// Prepares the allocator for a program about to build about `bytes` of
-// large lists: blocks of a MiB or more get mappings of their own, which go
-// back to the system when freed (so lists that grew by doubling, and tables
-// dropped after use, leave nothing resident), and threads share one heap.
-// The owners of large lists advise them (reserve_advised). Does nothing
-// below 64 MiB, or where unsupported.
+// Lets the allocator's heap use huge pages too, for a program about to
+// build about `bytes` of small objects: the heap grows by that much at once
+// (address space only; nothing is touched) and the range is advised, and
+// threads started later share it instead of heaps of their own. Does
+// nothing below 64 MiB, where small pages cost little, or where
+// unsupported; when the heap cannot grow that far, the allocator's
+// defaults are restored.
 void prefer_huge_pages_for_heap(std::size_t bytes);
 
 // Reserves room for `count` elements in `list`, and advises the new block
