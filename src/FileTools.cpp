@@ -73,4 +73,19 @@ void copy_content(std::istream& in, std::ostream& out) {
   out.put('\n');
 }
 
+void copy_lines(std::string_view text, std::ostream& out) {
+  // Line by line, the output is the text without the carriage returns that
+  // end lines, and with a line feed after a last line that lacks one.
+  std::size_t from = 0;
+  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos;
+       cr = text.find('\r', cr + 1)) {
+    if (cr + 1 == text.size() || text[cr + 1] != '\n') continue;
+    out.write(text.data() + from, static_cast<std::streamsize>(cr - from));
+    from = cr + 1;
+  }
+  out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+  if (!text.empty() && text.back() != '\n') out.put('\n');
+  out.put('\n');
+}
+
 }  // namespace depkeep

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "OutputFile.h"
 
@@ -40,6 +41,10 @@ std::string read_content(std::istream& in, const std::string& path);
 // Copies `in` to `out` line by line (the problem file's line reading), each
 // line followed by a line end, then writes one more line end.
 void copy_content(std::istream& in, std::ostream& out);
+
+// Writes what copy_content would write for an input holding `text`, in a
+// few large writes instead of one a line.
+void copy_lines(std::string_view text, std::ostream& out);
 
 }  // namespace depkeep
 
