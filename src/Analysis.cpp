@@ -1,5 +1,7 @@
 #include "Analysis.h"
 
+#include <algorithm>
+
 #include "PreservationEngine.h"
 #include "Problem.h"
 
@@ -18,10 +20,10 @@ Analysis analyze(const Problem& problem) {
 std::vector<ProofStep> derivation(const Problem& problem, const DependencyAccount& account,
                                   int index) {
   if (account.heldBy < 0) return account.steps;
-  const Dependency& dependency = problem.dependencies->get(index);
+  const IdSpan left = problem.dependencies->leftIds(index);
   ProofStep step{ProofStep::Kind::kSchema, account.heldBy, {}};
-  for (NameId a : dependency.right().ids())
-    if (!dependency.left().containsId(a)) step.adds.push_back(a);
+  for (NameId a : problem.dependencies->rightIds(index))
+    if (std::find(left.begin(), left.end(), a) == left.end()) step.adds.push_back(a);
   return {step};
 }
 

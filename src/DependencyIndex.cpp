@@ -10,15 +10,14 @@ DependencyIndex::DependencyIndex(const Dependencies& dependencies, std::size_t n
   right_.begin.reserve(static_cast<std::size_t>(count) + 1);
   watchers_.begin.assign(nameCount + 1, 0);
   for (int d = 0; d < count; ++d) {
-    const Dependency& dependency = dependencies.get(d);
-    for (NameId id : dependency.left().ids()) {
+    for (NameId id : dependencies.leftIds(d)) {
       left_.items.push_back(id);
       ++watchers_.begin[id + 1];
     }
     left_.close();
-    for (NameId id : dependency.right().ids()) right_.items.push_back(id);
+    for (NameId id : dependencies.rightIds(d)) right_.items.push_back(id);
     right_.close();
-    if (dependency.left().ids().empty()) emptyLeft_.push_back(static_cast<std::uint32_t>(d));
+    if (dependencies.leftIds(d).empty()) emptyLeft_.push_back(static_cast<std::uint32_t>(d));
   }
   // Counting sort of (name, dependency) by name keeps each list ascending.
   for (std::size_t i = 0; i < nameCount; ++i) watchers_.begin[i + 1] += watchers_.begin[i];

@@ -102,15 +102,11 @@ class JsonWriter {
   }
 
  private:
-  void prefetchSides(int i) const {
-    const Dependency& d = problem_.dependencies->get(i);
-    __builtin_prefetch(&d.left());
-    __builtin_prefetch(&d.right());
-  }
+  void prefetchSides(int i) const { __builtin_prefetch(problem_.dependencies->leftIds(i).begin()); }
   void prefetchNames(int i) const {
-    const Dependency& d = problem_.dependencies->get(i);
-    for (const AttributeSet* side : {&d.left(), &d.right()})
-      for (NameId id : side->ids()) __builtin_prefetch(names_.data(id));
+    const Dependencies& dependencies = *problem_.dependencies;
+    for (IdSpan side : {dependencies.leftIds(i), dependencies.rightIds(i)})
+      for (NameId id : side) __builtin_prefetch(names_.data(id));
   }
 
   void name(NameId id) {
@@ -126,12 +122,11 @@ class JsonWriter {
   }
 
   void writeDependency(int i, const DependencyAccount& account) {
-    const Dependency& dependency = problem_.dependencies->get(i);
     writer_.StartObject();
     writer_.Key("line");
     writer_.Int64(problem_.dependencies->lineNumber(i));
-    names("left", dependency.left().ids());
-    names("right", dependency.right().ids());
+    names("left", problem_.dependencies->leftIds(i));
+    names("right", problem_.dependencies->rightIds(i));
     writer_.Key("preserved");
     writer_.Bool(account.preserved);
     if (account.preserved) {

@@ -92,7 +92,7 @@ std::optional<std::vector<TableauRow>> split_tableau(const Decomposition& decomp
   };
   std::vector<std::size_t> holder(inW.size(), SIZE_MAX);  // a schema holding the name
   for (std::size_t j = 0; j < schemas; ++j)
-    for (NameId id : decomposition.get(static_cast<int>(j)).ids()) {
+    for (NameId id : decomposition.ids(static_cast<int>(j))) {
       if (inW[id]) continue;
       if (holder[id] == SIZE_MAX) {
         holder[id] = j;
@@ -113,11 +113,11 @@ std::optional<std::vector<TableauRow>> split_tableau(const Decomposition& decomp
   std::vector<char> inFirst(inW.size(), 0);  // names of the first group
   for (std::size_t j = 0; j < schemas; ++j)
     if (find(j) == first)
-      for (NameId id : decomposition.get(static_cast<int>(j)).ids()) inFirst[id] = 1;
+      for (NameId id : decomposition.ids(static_cast<int>(j))) inFirst[id] = 1;
   std::vector<char> inRest(inW.size(), 0);
   for (std::size_t j = 0; j < schemas; ++j)
     if (find(j) != first)
-      for (NameId id : decomposition.get(static_cast<int>(j)).ids()) inRest[id] = 1;
+      for (NameId id : decomposition.ids(static_cast<int>(j))) inRest[id] = 1;
   std::vector<TableauRow> tableau(schemas);
   for (std::size_t j = 0; j < schemas; ++j) {
     const bool isFirst = find(j) == first;
@@ -161,22 +161,21 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
   std::vector<char> inSchemas(nameCount, 0);
   std::size_t schemaNames = 0, schemaCells = 0;
   for (int j = 0; j < schemas; ++j) {
-    schemaCells += decomposition.get(j).ids().size();
-    for (NameId id : decomposition.get(j).ids())
+    schemaCells += decomposition.ids(j).size();
+    for (NameId id : decomposition.ids(j))
       if (!inSchemas[id]) {
         inSchemas[id] = 1;
         ++schemaNames;
       }
   }
   for (int j = 0; j < schemas; ++j)
-    if (decomposition.get(j).ids().size() == schemaNames) return lossless_by(j, {});
+    if (decomposition.ids(j).size() == schemaNames) return lossless_by(j, {});
 
   std::vector<char> onRight(nameCount, 0);
   std::size_t dependencyNames = 0;
   for (int d = 0; d < dependencies.count(); ++d) {
-    const Dependency& dependency = dependencies.get(d);
-    dependencyNames += dependency.left().ids().size() + dependency.right().ids().size();
-    for (NameId id : dependency.right().ids()) onRight[id] = 1;
+    dependencyNames += dependencies.leftIds(d).size() + dependencies.rightIds(d).size();
+    for (NameId id : dependencies.rightIds(d)) onRight[id] = 1;
   }
   std::vector<NameId> unreachable;  // names of the schemas on no right side
   for (NameId id = 0; id < nameCount; ++id)
@@ -185,7 +184,7 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
   std::vector<NameId> outside(static_cast<std::size_t>(schemas), NameTable::kNoName);
   std::vector<int> inSchemaAt(nameCount, -1);
   for (int j = 0; j < schemas; ++j) {
-    for (NameId id : decomposition.get(j).ids()) inSchemaAt[id] = j;
+    for (NameId id : decomposition.ids(j)) inSchemaAt[id] = j;
     for (NameId id : unreachable)
       if (inSchemaAt[id] != j) {
         outside[static_cast<std::size_t>(j)] = id;
@@ -209,7 +208,7 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
     // Past the budget only the first such row is needed, to rule out the
     // outside certificate.
     if (mayBeComplete && budget <= 0) break;
-    if (!closure->coversAll(decomposition.get(j).ids(), budget)) {
+    if (!closure->coversAll(decomposition.ids(j), budget)) {
       for (NameId id = 0; id < nameCount; ++id)
         if (inSchemas[id] && !closure->reached(id)) {
           outside[static_cast<std::size_t>(j)] = id;

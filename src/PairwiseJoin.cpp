@@ -13,12 +13,12 @@ PairwiseJoin::PairwiseJoin(const Decomposition& decomposition, const DependencyI
   const int schemas = decomposition.count();
   schemasOf_.begin.assign(nameCount + 1, 0);
   for (int j = 0; j < schemas; ++j)
-    for (NameId id : decomposition.get(j).ids()) ++schemasOf_.begin[id + 1];
+    for (NameId id : decomposition.ids(j)) ++schemasOf_.begin[id + 1];
   for (std::size_t i = 0; i < nameCount; ++i) schemasOf_.begin[i + 1] += schemasOf_.begin[i];
   schemasOf_.items.resize(schemasOf_.begin.back());
   std::vector<std::uint32_t> fill(schemasOf_.begin.begin(), schemasOf_.begin.end() - 1);
   for (int j = 0; j < schemas; ++j)
-    for (NameId id : decomposition.get(j).ids())
+    for (NameId id : decomposition.ids(j))
       schemasOf_.items[fill[id]++] = static_cast<std::uint32_t>(j);
 
   inZAt_.assign(nameCount, 0);
@@ -39,15 +39,15 @@ bool PairwiseJoin::complete(int row, std::int64_t& budget, std::vector<ChaseStep
   needs_.clear();
   queue_.clear();
   zNames_.clear();
-  for (NameId id : decomposition_.get(row).ids()) {
+  for (NameId id : decomposition_.ids(row)) {
     inZAt_[id] = rowEpoch_;
     zOrigin_[id] = kNone;
   }
-  if (decomposition_.get(row).ids().size() == schemaNames_) {
+  if (decomposition_.ids(row).size() == schemaNames_) {
     steps.clear();
     return true;
   }
-  for (NameId id : decomposition_.get(row).ids()) enqueueSchemasOf(id, t, t);
+  for (NameId id : decomposition_.ids(row)) enqueueSchemasOf(id, t, t);
   for (std::size_t head = 0; head < queue_.size() && budget > 0; ++head) {
     const std::uint32_t other = queue_[head];
     queuedAt_[other] = 0;
@@ -72,7 +72,7 @@ bool PairwiseJoin::visit(std::uint32_t row, std::uint32_t other, std::int64_t& b
   agreed_.clear();
   gained_.clear();
   targetsLeft_ = 0;
-  const IdSpan schema = decomposition_.get(static_cast<int>(other)).ids();
+  const IdSpan schema = decomposition_.ids(static_cast<int>(other));
   budget -= static_cast<std::int64_t>(schema.size());
   for (NameId id : schema) {
     otherAt_[id] = visitEpoch_;
@@ -102,7 +102,7 @@ bool PairwiseJoin::visit(std::uint32_t row, std::uint32_t other, std::int64_t& b
   // Another visit of `other` could only repeat this one, until Z gains
   // another of its names through some other schema.
   for (NameId id : gained_) enqueueSchemasOf(id, row, other);
-  return zNames_.size() + decomposition_.get(static_cast<int>(row)).count() == schemaNames_;
+  return zNames_.size() + decomposition_.ids(static_cast<int>(row)).size() == schemaNames_;
 }
 
 void PairwiseJoin::fire(std::uint32_t dependency, std::uint32_t other) {

@@ -106,7 +106,7 @@ int TableauChase::run() {
   rowCount_.assign(static_cast<std::size_t>(rows), 0);
   for (int r = 0; r < rows; ++r) {
     const auto row = static_cast<std::uint32_t>(r);
-    const IdSpan schema = decomposition_.get(r).ids();
+    const IdSpan schema = decomposition_.ids(r);
     rowCount_[row] = static_cast<std::uint32_t>(schema.size());
     if (schema.size() == schemaNames_) return r;
     // One cell at a time, so that each meeting is made once, with its last cell.
