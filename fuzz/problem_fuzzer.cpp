@@ -12,7 +12,9 @@
 //    problems with few names, every certificate passes the independent
 //    checker, also from the remembering engines;
 //  - for problems with few names, the verdict agrees with the definition of
-//    preservation, and each dependency's with the literal algorithm.
+//    preservation, and each dependency's with the literal algorithm;
+//  - the lossless-join verdict agrees with a dense chase, and its
+//    certificate holds, on the same small problems.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +26,11 @@
 
 #include "AdbException.h"
 #include "Analysis.h"
+#include "LosslessJoin.h"
 #include "PreservationEngine.h"
 #include "Problem.h"
 #include "certificate_checker.h"
+#include "lossless_reference.h"
 #include "reference.h"
 
 namespace {
@@ -56,6 +60,21 @@ depkeep::reference::Names names_of(const depkeep::AttributeSet& set) {
   depkeep::reference::Names names;
   for (int i = 0; i < set.count(); ++i) names.push_back(set.get(i));
   return names;
+}
+
+// The lossless join, with and without each shortcut, against the
+// dense chase; every certificate replayed or re-derived.
+void check_lossless(const depkeep::Problem& problem, const depkeep::reference::Problem& model) {
+  const bool expected = depkeep::reference::lossless_by_chase(model);
+  for (const depkeep::LosslessShortcuts& shortcuts :
+       {depkeep::LosslessShortcuts{}, depkeep::LosslessShortcuts{false},
+        depkeep::LosslessShortcuts{true, 0}}) {
+    const depkeep::LosslessAccount account =
+        depkeep::decide_lossless(*problem.decomposition, *problem.dependencies, shortcuts);
+    check(account.lossless == expected);
+    check(depkeep::reference::certificate_fault(model, account, *problem.decomposition->table())
+              .empty());
+  }
 }
 
 }  // namespace
@@ -118,5 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < dependencies.count(); ++i)
     check(schemas.keeps(dependencies, i) ==
           depkeep::reference::keeps(model, static_cast<std::size_t>(i)));
+  check_lossless(problem, model);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "Analysis.h"
 
+#include <algorithm>
+
 #include "PreservationEngine.h"
 #include "Problem.h"
 
@@ -11,16 +13,17 @@ Analysis analyze(const Problem& problem) {
       PreservationEngine(*problem.decomposition, *problem.dependencies).accountForAll();
   for (const DependencyAccount& account : analysis.dependencies)
     analysis.preserved = analysis.preserved && account.preserved;
+  analysis.lossless = decide_lossless(*problem.decomposition, *problem.dependencies);
   return analysis;
 }
 
 std::vector<ProofStep> derivation(const Problem& problem, const DependencyAccount& account,
                                   int index) {
   if (account.heldBy < 0) return account.steps;
-  const Dependency& dependency = problem.dependencies->get(index);
+  const IdSpan left = problem.dependencies->leftIds(index);
   ProofStep step{ProofStep::Kind::kSchema, account.heldBy, {}};
-  for (NameId a : dependency.right().ids())
-    if (!dependency.left().containsId(a)) step.adds.push_back(a);
+  for (NameId a : problem.dependencies->rightIds(index))
+    if (std::find(left.begin(), left.end(), a) == left.end()) step.adds.push_back(a);
   return {step};
 }
 

@@ -1,8 +1,10 @@
 #ifndef DEPKEEP_ANALYSIS_H_
 #define DEPKEEP_ANALYSIS_H_
 
+#include <memory>
 #include <vector>
 
+#include "LosslessJoin.h"
 #include "NameTable.h"
 
 namespace depkeep {
@@ -33,20 +35,23 @@ struct DependencyAccount {
   // (none when Y lies in X). Citations only go to dependencies whose own
   // derivations do not lead back here.
   std::vector<ProofStep> steps;
-  // Lost: Z, the smallest set holding X that no schema adds to, and the
-  // names of Y outside it (never empty).
-  std::vector<NameId> closure;
+  // Lost: Z, the smallest set holding X that no schema adds to (in the
+  // order its names joined; one list shared by the lost dependencies with
+  // the same left side), and the names of Y outside it (never empty).
+  std::shared_ptr<const std::vector<NameId>> closure;
   std::vector<NameId> missing;
 };
 
-// Every dependency of a problem decided, each with its certificate. Names
-// are ids of the problem's one name table.
+// Every dependency of a problem decided, each with its certificate, and
+// the lossless join with its own. Names are ids of the problem's one name
+// table.
 struct Analysis {
   bool preserved = true;                        // every dependency preserved
   std::vector<DependencyAccount> dependencies;  // one per dependency, in file order
+  LosslessAccount lossless;
 };
 
-// Decides every dependency of `problem`.
+// Decides every dependency of `problem`, and whether the join is lossless.
 Analysis analyze(const Problem& problem);
 
 // The derivation of the dependency at `index`, whose account is `account`,

@@ -3,67 +3,134 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <queue>
+#include <string>
 #include <utility>
 
 #include "AdbException.h"
+#include "HugePages.h"
 #include "LineReader.h"
 #include "ProblemFormat.h"
 
 namespace depkeep {
 
 Dependency::Dependency(std::unique_ptr<AttributeSet> left, std::unique_ptr<AttributeSet> right)
+    : left_(std::move(*left)), right_(std::move(*right)) {}
+
+Dependency::Dependency(AttributeSet left, AttributeSet right)
     : left_(std::move(left)), right_(std::move(right)) {}
 
 Dependencies::Dependencies(std::istream* in, std::shared_ptr<NameTable> names,
                            long long firstLineNumber)
-    : names_(names ? std::move(names) : std::make_shared<NameTable>()),
-      firstLineNumber_(firstLineNumber) {
+    : names_(names ? std::move(names) : std::make_shared<NameTable>()) {
   if (in == nullptr) throw AdbException("Dependencies constructor: null parameter passed");
-  // Lines are read in batches whose names are interned together.
-  constexpr std::size_t kBatch = 64;
-  std::vector<std::string> lines(kBatch);
+  // What is left of the stream, byte for byte, so that its lines are cut
+  // as the text's are.
+  const std::string rest{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
+  read(rest, firstLineNumber);
+}
+
+Dependencies::Dependencies(std::string_view section, std::shared_ptr<NameTable> names,
+                           long long firstLineNumber)
+    : names_(names ? std::move(names) : std::make_shared<NameTable>()) {
+  read(section, firstLineNumber);
+}
+
+Dependencies::~Dependencies() = default;
+
+void Dependencies::read(std::string_view section, long long number) {
+  firstLineNumber_ = number;
+  // Room for lines of two or three short names a side, so that the lists
+  // seldom grow (each growth leaves the old block behind).
+  reserve_advised(ids_, section.size() / 6);
+  reserve_advised(begin_, section.size() / 16 + 1);
+  reserve_advised(split_, section.size() / 16);
+  // Lines are cut in batches whose names are interned together, so that
+  // the cache misses of their lookups overlap.
+  constexpr std::size_t kBatch = 256;
   std::vector<std::pair<std::size_t, std::size_t>> ends;  // of each left and right side
   NameReader reader;
-  long long number = firstLineNumber;
+  std::size_t position = 0;
+  std::string_view line;
   for (bool more = true; more;) {
     reader.clear();
     ends.clear();
-    for (std::size_t n = 0; n < kBatch && (more = read_line(*in, lines[n])); ++number) {
-      const std::string_view text = lines[n];
-      const std::size_t arrow = text.find("->");
+    while (ends.size() < kBatch && (more = next_line(section, position, line))) {
+      const long long lineNumber = number++;
+      const std::size_t arrow = line.find("->");
       if (arrow == std::string_view::npos) {
         // Such a line could only give a dependency with two empty sides.
-        if (!reader.hasName(text)) {
-          skippedAfter_.push_back(dependencies_.size() + ends.size());
+        if (!reader.hasName(line)) {
+          skippedAfter_.push_back(split_.size() + ends.size());
           continue;
         }
-        throw AdbException("Hianyzo \"->\" a(z) " + std::to_string(number) +
-                           ". sorban: " + lines[n]);
+        throw AdbException("Hianyzo \"->\" a(z) " + std::to_string(lineNumber) +
+                           ". sorban: " + std::string(line));
       }
-      const std::size_t leftEnd = reader.queue(text.substr(0, arrow));
-      ends.emplace_back(leftEnd, reader.queue(text.substr(arrow + 2)));
-      ++n;
+      const std::size_t leftEnd = reader.queue(line.substr(0, arrow));
+      ends.emplace_back(leftEnd, reader.queue(line.substr(arrow + 2)));
     }
     reader.intern(*names_);
     std::size_t from = 0;
     for (const auto& [leftEnd, rightEnd] : ends) {
-      auto left = std::make_unique<AttributeSet>(names_);
-      reader.addInterned(from, leftEnd, *left);
-      auto right = std::make_unique<AttributeSet>(names_);
-      reader.addInterned(leftEnd, rightEnd, *right);
-      dependencies_.emplace_back(std::move(left), std::move(right));
+      reader.appendDistinct(from, leftEnd, ids_.size(), ids_);
+      split_.push_back(static_cast<std::uint32_t>(ids_.size()));
+      reader.appendDistinct(leftEnd, rightEnd, ids_.size(), ids_);
+      if (ids_.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw AdbException("Dependencies: too many names");
+      begin_.push_back(static_cast<std::uint32_t>(ids_.size()));
       from = rightEnd;
     }
   }
 }
 
-int Dependencies::count() const { return static_cast<int>(dependencies_.size()); }
+int Dependencies::count() const { return static_cast<int>(split_.size()); }
+
+const std::vector<Dependency>& Dependencies::records() const {
+  std::call_once(*recordsMade_, [this] {
+    records_.reserve(split_.size());
+    for (int d = 0; d < count(); ++d) {
+      AttributeSet left(names_), right(names_);
+      left.addIds(leftIds(d).begin(), leftIds(d).size());
+      right.addIds(rightIds(d).begin(), rightIds(d).size());
+      records_.emplace_back(std::move(left), std::move(right));
+    }
+  });
+  return records_;
+}
 
 const Dependency& Dependencies::get(int index) const {
   if (static_cast<unsigned>(index) >= static_cast<unsigned>(count()))
     throw AdbException("Dependencies::get() - Tulindexeles");
-  return dependencies_[static_cast<std::size_t>(index)];
+  return records()[static_cast<std::size_t>(index)];
+}
+
+void Dependencies::moveTo(std::shared_ptr<NameTable> names) {
+  if (names == names_) return;
+  // Interned in batches, so that their lookups overlap as in reading.
+  std::vector<NameId> newId(names_->size());
+  constexpr std::size_t kBatch = 4096;
+  std::vector<std::string_view> batch;
+  for (std::size_t first = 0; first < newId.size(); first += kBatch) {
+    batch.clear();
+    const std::size_t last = std::min(newId.size(), first + kBatch);
+    for (std::size_t id = first; id < last; ++id)
+      batch.push_back(names_->name(static_cast<NameId>(id)));
+    names->internAll(batch.data(), batch.size(), newId.data() + first);
+  }
+  for (NameId& id : ids_) id = newId[id];
+  names_ = std::move(names);
+  if (!records_.empty()) {
+    // Records already handed out keep their addresses; their sets move over.
+    for (std::size_t d = 0; d < records_.size(); ++d) {
+      AttributeSet left(names_), right(names_);
+      left.addIds(leftIds(static_cast<int>(d)).begin(), leftIds(static_cast<int>(d)).size());
+      right.addIds(rightIds(static_cast<int>(d)).begin(), rightIds(static_cast<int>(d)).size());
+      records_[d] = Dependency(std::move(left), std::move(right));
+    }
+  }
 }
 
 long long Dependencies::lineNumber(int index) const {
@@ -85,19 +152,20 @@ std::unique_ptr<AttributeSet> Dependencies::close_set(const AttributeSet& set) c
   closure->add(set);
   const bool sameTable = closure->table() == names_;
   const std::size_t nameCount = names_->size();
-  const std::size_t depCount = dependencies_.size();
+  const std::size_t depCount = split_.size();
+  const int depTotal = count();
 
   // Dependencies by left name, as offsets into one array.
   std::vector<std::uint32_t> watchBegin(nameCount + 1, 0);
-  for (const Dependency& d : dependencies_)
-    for (NameId id : d.left().ids()) ++watchBegin[id + 1];
+  for (int d = 0; d < depTotal; ++d)
+    for (NameId id : leftIds(d)) ++watchBegin[id + 1];
   for (std::size_t i = 0; i < nameCount; ++i) watchBegin[i + 1] += watchBegin[i];
   std::vector<std::uint32_t> watchers(watchBegin.back());
   std::vector<std::uint32_t> fill(watchBegin.begin(), watchBegin.end() - 1);
   std::vector<std::uint32_t> missing(depCount);
-  for (std::size_t d = 0; d < depCount; ++d) {
-    const auto& left = dependencies_[d].left().ids();
-    missing[d] = static_cast<std::uint32_t>(left.size());
+  for (int d = 0; d < depTotal; ++d) {
+    const IdSpan left = leftIds(d);
+    missing[static_cast<std::size_t>(d)] = static_cast<std::uint32_t>(left.size());
     for (NameId id : left) watchers[fill[id]++] = static_cast<std::uint32_t>(d);
   }
 
@@ -119,13 +187,12 @@ std::unique_ptr<AttributeSet> Dependencies::close_set(const AttributeSet& set) c
     const NameId own = sameTable ? id : names_->find(set.table()->name(id));
     if (own != NameTable::kNoName && !reached[own]) reach(own, 1, -1);
   }
-  for (std::size_t d = 0; d < depCount; ++d)
-    if (dependencies_[d].left().ids().empty()) due.push(passLength + d);
+  for (int d = 0; d < depTotal; ++d)
+    if (leftIds(d).empty()) due.push(passLength + static_cast<Moment>(d));
   while (!due.empty()) {
     const Moment now = due.top();
     due.pop();
-    const auto& right = dependencies_[now % passLength].right().ids();
-    for (NameId id : right) {
+    for (NameId id : rightIds(static_cast<int>(now % passLength))) {
       if (reached[id]) continue;
       if (sameTable) {
         closure->addId(id);

@@ -3,21 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "Epoch.h"
+
 namespace depkeep {
-
-namespace {
-
-// Advances a stamp; on wrap-around clears the arrays it marks.
-template <typename... Stamps>
-std::uint32_t next_epoch(std::uint32_t& epoch, Stamps&... stamps) {
-  if (++epoch == 0) {
-    (std::fill(stamps.begin(), stamps.end(), 0), ...);
-    epoch = 1;
-  }
-  return epoch;
-}
-
-}  // namespace
 
 WalkLog::WalkLog(std::size_t nameCount) : stepOf_(nameCount, 0), joinedAt_(nameCount, 0) {}
 
@@ -119,12 +107,13 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
   }
 
   // Forward: citations first (their left side is X), then the kept steps in
-  // the walk's order, each with the names new to this derivation's Z.
+  // the walk's order, each with the needed names new to this derivation's
+  // Z: a step may add any of what it gives, and the rest serve nothing.
   std::vector<ProofStep> steps;
   auto emit = [&](ProofStep::Kind kind, std::uint32_t index, auto names) {
     ProofStep step{kind, static_cast<int>(index), {}};
     for (NameId a : names) {
-      if (inLeftAt_[a] == walk || inProofAt_[a] == epoch) continue;
+      if (seenAt_[a] != epoch || inProofAt_[a] == epoch) continue;
       inProofAt_[a] = epoch;
       step.adds.push_back(a);
     }

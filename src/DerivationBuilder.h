@@ -56,7 +56,8 @@ class WalkLog {
 // dependency's left side. Where a name is the right side of a dependency
 // with the same left side that was derived earlier from the same walk,
 // citing that dependency replaces the steps behind the name, so along a
-// chain each derivation is one or two steps.
+// chain each derivation is one or two steps. Each step lists only the names
+// that Y or a later step needs.
 class DerivationBuilder {
  public:
   using Names = std::function<IdSpan(std::uint32_t)>;

@@ -4,22 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "NameText.h"
+#include "LosslessExplanation.h"
+#include "ProblemText.h"
 
 namespace depkeep {
 
 namespace {
 
-// Counterexample tables are shown while every schema is this small, and
-// long name lists are cut beyond this many names.
+// Counterexample tables are shown while the problem is this small.
 constexpr int kTableNames = 12;
 constexpr int kTableSchemas = 20;
-constexpr std::size_t kListedNames = 40;
 
 class Explainer {
  public:
   Explainer(const Problem& problem, const Analysis& analysis, std::ostream& out)
-      : problem_(problem), analysis_(analysis), names_(*problem.dependencies->table()), out_(out) {
+      : problem_(problem), analysis_(analysis), text_(problem), out_(out) {
     const Decomposition& schemas = *problem.decomposition;
     showTables_ = schemas.count() <= kTableSchemas;
     for (int j = 0; j < schemas.count() && showTables_; ++j)
@@ -42,35 +41,6 @@ class Explainer {
   }
 
  private:
-  std::string name(NameId id) const { return to_utf8(names_.name(id)); }
-
-  template <typename Ids>
-  std::string list(const Ids& ids, std::size_t limit = SIZE_MAX) const {
-    std::string text;
-    std::size_t shown = 0;
-    for (NameId id : ids) {
-      if (shown == limit) {
-        text += ", ... (" + std::to_string(ids.size()) + " nev; a teljes lista: --json)";
-        break;
-      }
-      if (shown++ > 0) text += ", ";
-      text += name(id);
-    }
-    return text.empty() ? "(ures)" : text;
-  }
-
-  std::string dependencyText(int i) const {
-    const Dependency& d = problem_.dependencies->get(i);
-    return list(d.left().ids()) + " -> " + list(d.right().ids());
-  }
-  std::string dependencyLine(int i) const {
-    return std::to_string(problem_.dependencies->lineNumber(i)) + ". sor";
-  }
-  std::string schemaText(int j) const {
-    return std::to_string(j + 1) + ". sor: (" +
-           list(problem_.decomposition->get(j).ids(), kListedNames) + ")";
-  }
-
   void summary() {
     std::size_t inOne = 0, derived = 0, lost = 0;
     for (const DependencyAccount& account : analysis_.dependencies) {
@@ -93,68 +63,58 @@ class Explainer {
   }
 
   void derived(int i, const DependencyAccount& account) {
-    out_ << dependencyLine(i) << ": " << dependencyText(i)
+    out_ << text_.dependencyLine(i) << ": " << text_.dependency(i)
          << " -- megorzott, egyik sema sem tartalmazza egyedul. Levezetes:\n";
     const Dependency& d = problem_.dependencies->get(i);
-    out_ << "  Kiindulas: Z = {" << list(d.left().ids()) << "}\n";
+    out_ << "  Kiindulas: Z = {" << text_.list(d.left().ids()) << "}\n";
     int number = 0;
     for (const ProofStep& step : account.steps) {
       out_ << "  " << ++number << ". ";
       if (step.kind == ProofStep::Kind::kSchema) {
-        out_ << "a(z) " << schemaText(step.index)
-             << " sema: (Z es a sema kozos reszenek lezartja) a semaban ad: ";
+        out_ << "az " << text_.schema(step.index, ProblemText::kNamesInPassing)
+             << ": Z-vel kozos reszenek lezartjabol a semaban ad: ";
       } else {
-        out_ << "a mar megorzott " << dependencyLine(step.index) << " ("
-             << dependencyText(step.index) << ") bal oldala Z-ben van, ad: ";
+        out_ << "a mar megorzott " << text_.dependency(step.index) << " ("
+             << text_.dependencyLine(step.index) << ") bal oldala Z-ben van, ad: ";
       }
-      out_ << list(step.adds) << '\n';
+      out_ << text_.list(step.adds) << '\n';
     }
-    out_ << "  Tehat Z tartalmazza a jobb oldalt: " << list(d.right().ids()) << ".\n";
+    out_ << "  Tehat Z tartalmazza a jobb oldalt: " << text_.list(d.right().ids()) << ".\n";
   }
 
   void lost(int i, const DependencyAccount& account) {
-    out_ << dependencyLine(i) << ": " << dependencyText(i) << " -- ELVESZETT.\n"
+    out_ << text_.dependencyLine(i) << ": " << text_.dependency(i) << " -- ELVESZETT.\n"
          << "  Z, a bal oldalbol elerheto halmaz (egyik sema sem bovitheti): {"
-         << list(account.closure, kListedNames) << "}\n"
-         << "  Z-bol hianyzik a jobb oldalrol: " << list(account.missing) << '\n'
-         << "  Ellenpelda: ket sor, amelyek pontosan Z nevein egyeznek (0 = 0), mashol\n"
-         << "  kulonboznek (0 es 1). A semakra vetitve minden, a semaban ervenyes fuggoseget\n"
-         << "  teljesitenek, megis egyeznek a bal oldalon, a hianyzo neveken pedig nem.\n";
+         << text_.list(*account.closure, ProblemText::kListedNames) << "}\n"
+         << "  Z-bol hianyzik a jobb oldalrol: " << text_.list(account.missing) << '\n'
+         << "  Ellenpelda: a t1 es t2 sor pontosan Z nevein egyezik (mindket sorban 0), a\n"
+         << "  tobbi neven kulonbozik (0 es 1). Minden semara vetitve teljesitik a semaban\n"
+         << "  ervenyes osszes fuggoseget, megis a bal oldalon egyeznek, a hianyzo neveken\n"
+         << "  pedig nem: a semak fuggosegei nem zarjak ki, hogy a fuggoseg seruljon.\n";
     if (!showTables_) {
       out_ << "  (A semak tablai itt nagyok lennenek: a teljes beszamolo: --json.)\n";
       return;
     }
-    std::vector<char> inZ(names_.size(), 0);
-    for (NameId a : account.closure) inZ[a] = 1;
+    std::vector<char> inZ(problem_.dependencies->table()->size(), 0);
+    for (NameId a : *account.closure) inZ[a] = 1;
     const Decomposition& schemas = *problem_.decomposition;
     for (int j = 0; j < schemas.count(); ++j) {
       const AttributeSet& schema = schemas.get(j);
-      out_ << "  " << schemaText(j) << '\n';
+      out_ << "  " << text_.schema(j) << '\n';
       if (schema.count() == 0) continue;
-      std::vector<std::string> header;
-      std::size_t width = 0;
+      std::vector<std::vector<std::string>> rows{{""}, {"t1"}, {"t2"}};
       for (NameId a : schema.ids()) {
-        header.push_back(name(a));
-        width = std::max(width, header.back().size());
+        rows[0].push_back(text_.name(a));
+        rows[1].emplace_back("0");
+        rows[2].emplace_back(inZ[a] ? "0" : "1");
       }
-      row(header, width);
-      std::vector<std::string> first(header.size(), "0"), second;
-      for (NameId a : schema.ids()) second.emplace_back(inZ[a] ? "0" : "1");
-      row(first, width);
-      row(second, width);
+      ProblemText::table(out_, rows, "   ");
     }
-  }
-
-  void row(const std::vector<std::string>& cells, std::size_t width) {
-    out_ << "    |";
-    for (const auto& cell : cells)
-      out_ << ' ' << cell << std::string(width - cell.size(), ' ') << " |";
-    out_ << '\n';
   }
 
   const Problem& problem_;
   const Analysis& analysis_;
-  const NameTable& names_;
+  const ProblemText text_;
   std::ostream& out_;
   bool showTables_ = false;
 };
@@ -163,6 +123,8 @@ class Explainer {
 
 void write_explanation(const Problem& problem, const Analysis& analysis, std::ostream& out) {
   Explainer(problem, analysis, out).write();
+  out << '\n';
+  explain_lossless(problem, analysis.lossless, out);
 }
 
 }  // namespace depkeep

@@ -12,19 +12,15 @@ std::unique_ptr<std::ifstream> safe_iopen(std::string path) {
   return stream;
 }
 
-std::unique_ptr<std::ofstream> safe_oopen(std::string path) {
-  auto stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-  if (stream->fail()) throw AdbException("Hiba a fajl megnyitasa soran: " + path);
-  return stream;
+std::unique_ptr<OutputFile> safe_oopen(std::string path) {
+  return std::make_unique<OutputFile>(std::move(path));
 }
 
 void safe_iclose(std::unique_ptr<std::ifstream> stream) { stream->close(); }
 
-void safe_oclose(std::unique_ptr<std::ofstream> stream, const std::string& path) {
-  stream->flush();
-  const bool written = !stream->fail();
-  stream->close();
-  if (!written || stream->fail()) throw AdbException("Hiba a fajl irasa soran: " + path);
+void safe_oclose(std::unique_ptr<OutputFile> stream, const std::string& /*path*/) {
+  // The stream names its own path in its message.
+  stream->commit();
 }
 
 namespace {
@@ -74,6 +70,21 @@ void copy_content(std::istream& in, std::ostream& out) {
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
     out.put('\n');
   }
+  out.put('\n');
+}
+
+void copy_lines(std::string_view text, std::ostream& out) {
+  // Line by line, the output is the text without the carriage returns that
+  // end lines, and with a line feed after a last line that lacks one.
+  std::size_t from = 0;
+  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos;
+       cr = text.find('\r', cr + 1)) {
+    if (cr + 1 == text.size() || text[cr + 1] != '\n') continue;
+    out.write(text.data() + from, static_cast<std::streamsize>(cr - from));
+    from = cr + 1;
+  }
+  out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+  if (!text.empty() && text.back() != '\n') out.put('\n');
   out.put('\n');
 }
 

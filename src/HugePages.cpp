@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <new>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -47,6 +50,9 @@ void prefer_huge_pages_for_heap(std::size_t bytes) {
   free(probe);
   if (end - start >= pad) {
     advise_huge_pages(start, static_cast<std::size_t>(end - start));
+    // Other threads allocate here too, rather than in heaps of their own:
+    // what one frees then serves the others, and all of it is advised.
+    mallopt(M_ARENA_MAX, 1);
   } else {
     // The heap could not grow (a memory limit, say): back to the defaults,
     // so that later growth asks for no more than it needs.
@@ -58,6 +64,61 @@ void prefer_huge_pages_for_heap(std::size_t bytes) {
 #else
   (void)bytes;
 #endif
+}
+
+ZeroedBlock::ZeroedBlock(std::size_t bytes) {
+#if defined(__linux__)
+  constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  if (bytes >= kMapFrom) {
+    // Mapped with a huge page to spare, then trimmed to start on a huge-page
+    // boundary, so that the advice covers all of it.
+    const std::size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* const raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t end = start + length + kHugePage;
+    if (end > aligned + length)
+      munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    data_ = reinterpret_cast<void*>(aligned);
+    mappedBytes_ = length;
+    advise_huge_pages(data_, length);
+    return;
+  }
+#endif
+  data_ = std::calloc(bytes > 0 ? bytes : 1, 1);
+  if (data_ == nullptr) throw std::bad_alloc();
+}
+
+ZeroedBlock::~ZeroedBlock() { release(); }
+
+ZeroedBlock::ZeroedBlock(ZeroedBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      mappedBytes_(std::exchange(other.mappedBytes_, 0)) {}
+
+ZeroedBlock& ZeroedBlock::operator=(ZeroedBlock&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = std::exchange(other.data_, nullptr);
+    mappedBytes_ = std::exchange(other.mappedBytes_, 0);
+  }
+  return *this;
+}
+
+void ZeroedBlock::release() {
+  if (data_ == nullptr) return;
+#if defined(__linux__)
+  if (mappedBytes_ > 0) {
+    munmap(data_, mappedBytes_);
+    data_ = nullptr;
+    return;
+  }
+#endif
+  std::free(data_);
+  data_ = nullptr;
 }
 
 }  // namespace depkeep

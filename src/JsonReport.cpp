@@ -94,21 +94,19 @@ class JsonWriter {
       writeDependency(i, analysis.dependencies[static_cast<std::size_t>(i)]);
     }
     writer_.EndArray();
+    writer_.Key("lossless");
+    writeLossless(analysis.lossless);
     writer_.EndObject();
     sink_.Put('\n');
     sink_.Flush();
   }
 
  private:
-  void prefetchSides(int i) const {
-    const Dependency& d = problem_.dependencies->get(i);
-    __builtin_prefetch(&d.left());
-    __builtin_prefetch(&d.right());
-  }
+  void prefetchSides(int i) const { __builtin_prefetch(problem_.dependencies->leftIds(i).begin()); }
   void prefetchNames(int i) const {
-    const Dependency& d = problem_.dependencies->get(i);
-    for (const AttributeSet* side : {&d.left(), &d.right()})
-      for (NameId id : side->ids()) __builtin_prefetch(names_.data(id));
+    const Dependencies& dependencies = *problem_.dependencies;
+    for (IdSpan side : {dependencies.leftIds(i), dependencies.rightIds(i)})
+      for (NameId id : side) __builtin_prefetch(names_.data(id));
   }
 
   void name(NameId id) {
@@ -124,12 +122,11 @@ class JsonWriter {
   }
 
   void writeDependency(int i, const DependencyAccount& account) {
-    const Dependency& dependency = problem_.dependencies->get(i);
     writer_.StartObject();
     writer_.Key("line");
     writer_.Int64(problem_.dependencies->lineNumber(i));
-    names("left", dependency.left().ids());
-    names("right", dependency.right().ids());
+    names("left", problem_.dependencies->leftIds(i));
+    names("right", problem_.dependencies->rightIds(i));
     writer_.Key("preserved");
     writer_.Bool(account.preserved);
     if (account.preserved) {
@@ -149,8 +146,73 @@ class JsonWriter {
       }
       writer_.EndArray();
     } else {
-      names("closure", account.closure);
+      names("closure", *account.closure);
       names("missing", account.missing);
+    }
+    writer_.EndObject();
+  }
+
+  void writeLossless(const LosslessAccount& account) {
+    using Certificate = LosslessAccount::Certificate;
+    writer_.StartObject();
+    writer_.Key("lossless");
+    writer_.Bool(account.lossless);
+    switch (account.certificate) {
+      case Certificate::kSteps:
+        writer_.Key("row");
+        writer_.Int64(account.row + 1LL);
+        writer_.Key("steps");
+        writer_.StartArray();
+        for (const ChaseStep& step : account.steps) {
+          writer_.StartObject();
+          writer_.Key("dependency");
+          writer_.Int64(problem_.dependencies->lineNumber(step.dependency));
+          writer_.Key("rows");
+          writer_.StartArray();
+          for (int row : step.rows) writer_.Int64(row + 1LL);
+          writer_.EndArray();
+          names("names", step.names);
+          writer_.EndObject();
+        }
+        writer_.EndArray();
+        break;
+      case Certificate::kOutside:
+        writer_.Key("outside");
+        writer_.StartArray();
+        for (std::size_t j = 0; j < account.outside.size(); ++j) {
+          writer_.StartObject();
+          writer_.Key("schema");
+          writer_.Int64(static_cast<std::int64_t>(j) + 1);
+          writer_.Key("name");
+          name(account.outside[j]);
+          writer_.EndObject();
+        }
+        writer_.EndArray();
+        break;
+      case Certificate::kTableau:
+        writer_.Key("tableau");
+        writer_.StartArray();
+        for (std::size_t j = 0; j < account.tableau.size(); ++j) {
+          const TableauRow& row = account.tableau[j];
+          writer_.StartObject();
+          writer_.Key("schema");
+          writer_.Int64(static_cast<std::int64_t>(j) + 1);
+          names("distinguished", row.distinguished);
+          writer_.Key("shared");
+          writer_.StartObject();
+          for (const auto& [id, number] : row.shared) {
+            writer_.RawValue(names_.data(id), names_.size(id), rapidjson::kStringType);
+            writer_.Uint(number);
+          }
+          writer_.EndObject();
+          writer_.EndObject();
+        }
+        writer_.EndArray();
+        break;
+      case Certificate::kTableauOmitted:
+        writer_.Key("tableau");
+        writer_.Null();
+        break;
     }
     writer_.EndObject();
   }

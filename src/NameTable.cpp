@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "AdbException.h"
 #include "HugePages.h"
@@ -43,18 +45,19 @@ NameTable::Slot NameTable::slotFor(std::string_view name, std::uint64_t hash, Na
   return slot;
 }
 
-bool NameTable::holds(const Slot& slot, std::string_view name, std::uint64_t hash) const {
-  if (slot.tag != tag_of(hash)) return false;
-  if (slot.length != std::min<std::size_t>(name.size(), kLongName)) return false;
-  const std::size_t prefix = std::min(name.size(), sizeof slot.prefix);
-  if (std::memcmp(slot.prefix, name.data(), prefix) != 0) return false;
+bool NameTable::holds(const Slot& slot, const Slot& probe, std::string_view name) const {
+  // The probe is `name`'s own slot: comparing whole slots (but the id) takes
+  // a few fixed-size loads instead of a call comparing bytes.
+  if (slot.tag != probe.tag || slot.length != probe.length) return false;
+  if (std::memcmp(slot.prefix, probe.prefix, sizeof slot.prefix) != 0) return false;
   return name.size() <= sizeof slot.prefix || this->name(slot.idPlus1 - 1) == name;
 }
 
 std::size_t NameTable::slotOf(std::string_view name, std::uint64_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
+  const Slot probe = slotFor(name, hash, 0);
+  const std::size_t mask = slotCount_ - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (slots_[i].idPlus1 == 0 || holds(slots_[i], name, hash)) return i;
+    if (slots_[i].idPlus1 == 0 || holds(slots_[i], probe, name)) return i;
   }
 }
 
@@ -67,7 +70,7 @@ void NameTable::internAll(const std::string_view* names, std::size_t count, Name
     const std::size_t n = std::min(kBatch, count - first);
     for (std::size_t i = 0; i < n; ++i) {
       hashes[i] = hash_of(names[first + i]);
-      __builtin_prefetch(&slots_[hashes[i] & (slots_.size() - 1)]);
+      __builtin_prefetch(&slots_[hashes[i] & (slotCount_ - 1)]);
     }
     for (std::size_t i = 0; i < n; ++i) ids[first + i] = intern(names[first + i], hashes[i]);
   }
@@ -76,12 +79,13 @@ void NameTable::internAll(const std::string_view* names, std::size_t count, Name
 NameId NameTable::intern(std::string_view name, std::uint64_t hash) {
   std::size_t i = slotOf(name, hash);
   if (slots_[i].idPlus1 != 0) return slots_[i].idPlus1 - 1;
-  if (size() >= kNoName - 1) throw AdbException("NameTable: too many names");
+  if (size() >= kNoName - 1 || text_.size() + name.size() > UINT32_MAX)
+    throw AdbException("NameTable: too many names");
   const auto id = static_cast<NameId>(size());
   const Slot slot = slotFor(name, hash, id);  // before `name` may move, if it views text_
   text_.append(name.data(), name.size());
-  start_.push_back(text_.size());
-  if (2 * (size() + 1) > slots_.size()) {
+  start_.push_back(static_cast<std::uint32_t>(text_.size()));
+  if (2 * (size() + 1) > slotCount_) {
     grow();
     i = slotOf(this->name(id), hash);
   }
@@ -94,14 +98,22 @@ NameId NameTable::find(std::string_view name) const {
   return slot.idPlus1 == 0 ? kNoName : slot.idPlus1 - 1;
 }
 
+NameTable::Slot* NameTable::slotsIn(const ZeroedBlock& block, std::size_t count) {
+  // Zero bytes are empty slots; this only begins the slots' lifetime.
+  auto* const slots = static_cast<Slot*>(block.data());
+  std::uninitialized_default_construct_n(slots, count);
+  return slots;
+}
+
 void NameTable::grow() {
-  std::vector<Slot> old;
-  old.reserve(slots_.size() * 2);
-  advise_huge_pages(old.data(), old.capacity() * sizeof(Slot));
-  old.resize(slots_.size() * 2);
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
+  const ZeroedBlock old = std::exchange(slotBlock_, ZeroedBlock(2 * slotCount_ * sizeof(Slot)));
+  const Slot* const oldSlots = slots_;
+  const std::size_t oldCount = slotCount_;
+  slotCount_ *= 2;
+  slots_ = slotsIn(slotBlock_, slotCount_);
+  const std::size_t mask = slotCount_ - 1;
+  for (std::size_t k = 0; k < oldCount; ++k) {
+    const Slot& slot = oldSlots[k];
     if (slot.idPlus1 == 0) continue;
     std::size_t i = hash_of(name(slot.idPlus1 - 1)) & mask;
     while (slots_[i].idPlus1 != 0) i = (i + 1) & mask;

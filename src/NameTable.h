@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "HugePages.h"
+
 namespace depkeep {
 
 using NameId = std::uint32_t;
@@ -50,16 +52,20 @@ class NameTable {
 
   NameId intern(std::string_view name, std::uint64_t hash);
   static Slot slotFor(std::string_view name, std::uint64_t hash, NameId id);
-  bool holds(const Slot& slot, std::string_view name, std::uint64_t hash) const;
+  bool holds(const Slot& slot, const Slot& probe, std::string_view name) const;
   // Where `name` is, or the empty slot where it belongs.
   std::size_t slotOf(std::string_view name, std::uint64_t hash) const;
   void grow();
 
   // All names one after another; name i is text_[start_[i], start_[i + 1]).
   std::string text_;
-  std::vector<std::size_t> start_{0};
-  // Open addressing with linear probing, at most half full.
-  std::vector<Slot> slots_ = std::vector<Slot>(64, Slot{});
+  std::vector<std::uint32_t> start_{0};  // four bytes a name: the text stays below 4 GiB
+  // Open addressing with linear probing, at most half full; an all-zero
+  // slot is empty.
+  static Slot* slotsIn(const ZeroedBlock& block, std::size_t count);
+  std::size_t slotCount_ = 64;
+  ZeroedBlock slotBlock_{slotCount_ * sizeof(Slot)};
+  Slot* slots_ = slotsIn(slotBlock_, slotCount_);
 };
 
 }  // namespace depkeep

@@ -1,13 +1,17 @@
 #include "PreservationEngine.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <thread>
 
 #include "AdbException.h"
 #include "AttributeSet.h"
 #include "Decomposition.h"
 #include "Dependencies.h"
 #include "DerivationBuilder.h"
+#include "Epoch.h"
+#include "HugePages.h"
 
 namespace depkeep {
 
@@ -29,35 +33,51 @@ struct PreservationEngine::Csr {
       throw AdbException("PreservationEngine: problem too large");
     begin.push_back(static_cast<Id>(items.size()));
   }
-
-  // The lists by item: list x holds, in ascending order, every i whose list
-  // holds x.
-  Csr transpose(std::size_t itemCount) const {
+  // The lists by item: list x holds, in ascending order, every i whose
+  // list holds x.
+  Csr transpose(std::size_t itemCount) const { return transposeOf(*this, itemCount); }
+  template <typename Lists>
+  static Csr transposeOf(const Lists& lists, std::size_t itemCount) {
     Csr result;
+    reserve_advised(result.begin, itemCount + 1);
     result.begin.assign(itemCount + 1, 0);
-    for (Id x : items) ++result.begin[x + 1];
+    for (std::size_t i = 0; i < lists.size(); ++i)
+      for (Id x : lists[i]) ++result.begin[x + 1];
     for (std::size_t x = 0; x < itemCount; ++x) result.begin[x + 1] += result.begin[x];
-    result.items.resize(items.size());
+    reserve_advised(result.items, result.begin.back());
+    result.items.resize(result.begin.back());
     std::vector<Id> fill(result.begin.begin(), result.begin.end() - 1);
-    for (std::size_t i = 0; i < size(); ++i)
-      for (Id x : (*this)[i]) result.items[fill[x]++] = static_cast<Id>(i);
+    for (std::size_t i = 0; i < lists.size(); ++i)
+      for (Id x : lists[i]) result.items[fill[x]++] = static_cast<Id>(i);
     return result;
+  }
+};
+
+// Lists that the inputs already hold, seen through their spans.
+struct PreservationEngine::Spans {
+  std::vector<IdSpan> lists;
+  std::size_t size() const { return lists.size(); }
+  IdSpan operator[](std::size_t i) const { return lists[i]; }
+};
+
+// One side of every dependency. When the dependencies share the schemas'
+// table their ids are engine ids, and the side is read where they keep it;
+// otherwise it is a translated copy.
+struct PreservationEngine::Sides {
+  const Dependencies* shared = nullptr;
+  bool isLeft = true;
+  Csr copy;
+
+  IdSpan operator[](std::size_t d) const {
+    if (shared == nullptr) return copy[d];
+    const int index = static_cast<int>(d);
+    return isLeft ? shared->leftIds(index) : shared->rightIds(index);
   }
 };
 
 namespace {
 
 constexpr std::uint32_t kUnvisited = std::numeric_limits<std::uint32_t>::max();
-
-// Advances a stamp; on wrap-around clears the arrays it marks.
-template <typename... Stamps>
-std::uint32_t next_epoch(std::uint32_t& epoch, Stamps&... stamps) {
-  if (++epoch == 0) {
-    (std::fill(stamps.begin(), stamps.end(), 0), ...);
-    epoch = 1;
-  }
-  return epoch;
-}
 
 // The strongly connected components of a graph given as lists of edges by
 // vertex (vertex v's edges are items[begin[v]] up to items[begin[v + 1]]):
@@ -122,10 +142,11 @@ PreservationEngine::PreservationEngine(const Decomposition& decomposition,
       dependencies_(dependencies),
       dependencyCount_(static_cast<std::size_t>(dependencies.count())),
       sharedNames_(decomposition.table() == dependencies.table()),
-      schemas_(std::make_unique<Csr>()),
+      schemas_(std::make_unique<Spans>()),
       schemasOf_(std::make_unique<Csr>()) {
   buildNames();
   buildSchemaIndex();
+  findInsideOneSchema();
 }
 
 PreservationEngine::~PreservationEngine() = default;
@@ -143,14 +164,8 @@ void PreservationEngine::buildNames() {
       fromDependencies_[id] = found != NameTable::kNoName ? found : static_cast<Id>(nameCount_++);
     }
   }
-  std::size_t total = 0;
-  for (int j = 0; j < decomposition_.count(); ++j) total += decomposition_.get(j).ids().size();
-  schemas_->items.reserve(total);
-  schemas_->begin.reserve(static_cast<std::size_t>(decomposition_.count()) + 1);
-  for (int j = 0; j < decomposition_.count(); ++j) {
-    for (Id id : decomposition_.get(j).ids()) schemas_->push(id);
-    schemas_->close();
-  }
+  schemas_->lists.reserve(static_cast<std::size_t>(decomposition_.count()));
+  for (int j = 0; j < decomposition_.count(); ++j) schemas_->lists.push_back(decomposition_.ids(j));
 }
 
 PreservationEngine::Id PreservationEngine::engineId(NameId dependencyId) const {
@@ -158,20 +173,25 @@ PreservationEngine::Id PreservationEngine::engineId(NameId dependencyId) const {
 }
 
 void PreservationEngine::buildSchemaIndex() {
-  *schemasOf_ = schemas_->transpose(nameCount_);
+  std::size_t memberships = 0;
+  for (std::size_t j = 0; j < schemas_->size(); ++j) memberships += (*schemas_)[j].size();
+  if (memberships >= std::numeric_limits<Id>::max())
+    throw AdbException("PreservationEngine: problem too large");
+  *schemasOf_ = Csr::transposeOf(*schemas_, nameCount_);
   proven_.assign(dependencyCount_, 0);
-  markAt_.assign(nameCount_, 0);
+  holder_.assign(dependencyCount_, kNoSchema);
 }
 
 void PreservationEngine::prefetchFor(Id dependency, int step) const {
-  if (dependency >= dependencyCount_) return;
-  const Dependency& d = dependencies_.get(static_cast<int>(dependency));
-  for (const AttributeSet* side : {&d.left(), &d.right()}) {
+  // Once every answer is known, there is nothing left to prefetch.
+  if (insideKnown_ || dependency >= dependencyCount_) return;
+  const int d = static_cast<int>(dependency);
+  for (const IdSpan side : {dependencies_.leftIds(d), dependencies_.rightIds(d)}) {
     if (step == 0) {
-      __builtin_prefetch(side);
+      __builtin_prefetch(side.begin());
       continue;
     }
-    for (NameId id : side->ids()) {
+    for (NameId id : side) {
       const Id a = engineId(id);
       if (step == 1) {
         __builtin_prefetch(&schemasOf_->begin[a]);
@@ -183,53 +203,145 @@ void PreservationEngine::prefetchFor(Id dependency, int step) const {
   }
 }
 
-PreservationEngine::Id PreservationEngine::schemaHolding(Id dependency) {
-  // The names the schema must hold: the left side and what the right side adds.
-  const Dependency& d = dependencies_.get(static_cast<int>(dependency));
-  const std::uint32_t epoch = next_epoch(markEpoch_, markAt_);
-  std::vector<Id>& together = together_;
+bool PreservationEngine::insideOneSchema(Id dependency) const {
+  return holder_[dependency] != kNoSchema;
+}
+
+void PreservationEngine::findInsideOneSchema() {
+  // Each answer depends on its dependency alone, so two threads may share
+  // the work; that pays only when there is much of it.
+  constexpr Id kWorthAThread = Id{1} << 16;
+  const auto count = static_cast<Id>(dependencyCount_);
+  if (count < kWorthAThread) {
+    decideInside(0, count);
+  } else {
+    const Id half = count / 2;
+    std::exception_ptr failure;
+    std::thread helper([&] {
+      try {
+        decideInside(half, count);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    try {
+      decideInside(0, half);
+    } catch (...) {
+      helper.join();
+      throw;
+    }
+    helper.join();
+    if (failure) std::rethrow_exception(failure);
+  }
+  insideKnown_ = true;
+}
+
+void PreservationEngine::decideInside(Id from, Id to) {
+  std::vector<Id> together, sortedLeft;
+  for (Id d = from; d < to; ++d) {
+    prefetchFor(d + 24, 0);
+    prefetchFor(d + 16, 1);
+    prefetchFor(d + 8, 2);
+    holder_[d] = decideInside(d, together, sortedLeft);
+  }
+}
+
+PreservationEngine::Id PreservationEngine::decideInside(Id dependency, std::vector<Id>& together,
+                                                        std::vector<Id>& sortedLeft) const {
+  // The names the schema must hold: the left side and what the right side
+  // adds. A side's names are distinct, and so are their engine ids.
+  const int d = static_cast<int>(dependency);
   together.clear();
-  for (NameId id : d.left().ids()) {
-    const Id a = engineId(id);
-    markAt_[a] = epoch;
-    together.push_back(a);
+  for (NameId id : dependencies_.leftIds(d)) together.push_back(engineId(id));
+  const std::size_t leftSize = together.size();
+  constexpr std::size_t kScanned = 16;  // up to this many left names, a scan is cheaper
+  if (leftSize > kScanned) {
+    sortedLeft.assign(together.begin(), together.end());
+    std::sort(sortedLeft.begin(), sortedLeft.end());
   }
-  bool addsSomething = false;
-  for (NameId id : d.right().ids()) {
+  auto inLeft = [&](Id a) {
+    if (leftSize > kScanned) return std::binary_search(sortedLeft.begin(), sortedLeft.end(), a);
+    const auto leftEnd = together.begin() + static_cast<std::ptrdiff_t>(leftSize);
+    return std::find(together.begin(), leftEnd, a) != leftEnd;
+  };
+  for (NameId id : dependencies_.rightIds(d)) {
     const Id a = engineId(id);
-    if (markAt_[a] == epoch) continue;
-    addsSomething = true;
-    together.push_back(a);
+    if (!inLeft(a)) together.push_back(a);
   }
-  if (!addsSomething) return kTrivially;
+  if (together.size() == leftSize) return kTrivially;  // the right side adds nothing
   const Id rarest = *std::min_element(together.begin(), together.end(), [&](Id a, Id b) {
     return (*schemasOf_)[a].size() < (*schemasOf_)[b].size();
   });
+  auto holds = [](IdSpan holders, Id schema) {
+    // Most names lie in a few schemas: a scan beats a search there.
+    constexpr std::size_t kScanned = 16;
+    if (holders.size() > kScanned)
+      return std::binary_search(holders.begin(), holders.end(), schema);
+    return std::find(holders.begin(), holders.end(), schema) != holders.end();
+  };
   for (Id schema : (*schemasOf_)[rarest]) {
     const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
-      const auto holders = (*schemasOf_)[a];
-      return std::binary_search(holders.begin(), holders.end(), schema);
+      return a == rarest || holds((*schemasOf_)[a], schema);
     });
     if (holdsAll) return schema;
   }
   return kNoSchema;
 }
 
-bool PreservationEngine::insideOneSchema(Id dependency) {
-  return schemaHolding(dependency) != kNoSchema;
+bool PreservationEngine::someTargetOutOfReach(const std::vector<Id>& hard) const {
+  // Z gains names only through schemas that it meets (or through what the
+  // empty set implies, which this test leaves to the walks). Schemas that
+  // share a name form one group, so Z never leaves X and the groups that X
+  // meets: a target outside them is never reached.
+  for (int d = 0; d < static_cast<int>(dependencyCount_); ++d)
+    if (dependencies_.leftIds(d).empty()) return false;
+  std::vector<Id> group(schemas_->size());
+  for (Id s = 0; s < group.size(); ++s) group[s] = s;
+  auto find = [&](Id s) {
+    while (group[s] != s) s = group[s] = group[group[s]];
+    return s;
+  };
+  for (Id a = 0; a < nameCount_; ++a) {
+    const IdSpan holders = (*schemasOf_)[a];
+    for (Id s : holders) {
+      const Id from = find(s), to = find(*holders.begin());
+      group[std::max(from, to)] = std::min(from, to);
+    }
+  }
+  auto groupOf = [&](Id a) {
+    const IdSpan holders = (*schemasOf_)[a];
+    return holders.empty() ? kUnvisited : find(*holders.begin());
+  };
+  std::vector<Id> met;  // the groups that X meets
+  for (Id d : hard) {
+    met.clear();
+    const IdSpan left = dependencies_.leftIds(static_cast<int>(d));
+    for (NameId id : left) met.push_back(groupOf(engineId(id)));
+    for (NameId id : dependencies_.rightIds(static_cast<int>(d))) {
+      if (std::find(left.begin(), left.end(), id) != left.end()) continue;
+      const Id target = groupOf(engineId(id));
+      if (target == kUnvisited || std::find(met.begin(), met.end(), target) == met.end())
+        return true;
+    }
+  }
+  return false;
 }
 
 void PreservationEngine::buildDependencyLists() {
-  left_ = std::make_unique<Csr>();
-  right_ = std::make_unique<Csr>();
-  left_->begin.reserve(dependencyCount_ + 1);
-  right_->begin.reserve(dependencyCount_ + 1);
+  left_ = std::make_unique<Sides>();
+  right_ = std::make_unique<Sides>();
+  right_->isLeft = false;
+  if (sharedNames_) {
+    left_->shared = right_->shared = &dependencies_;
+    return;
+  }
+  left_->copy.begin.reserve(dependencyCount_ + 1);
+  right_->copy.begin.reserve(dependencyCount_ + 1);
   for (Id d = 0; d < dependencyCount_; ++d) {
-    const Dependency& dependency = dependencies_.get(static_cast<int>(d));
-    for (NameId id : dependency.left().ids()) left_->push(engineId(id));
-    left_->close();
-    for (NameId id : dependency.right().ids()) right_->push(engineId(id));
-    right_->close();
+    for (NameId id : dependencies_.leftIds(static_cast<int>(d))) left_->copy.push(engineId(id));
+    left_->copy.close();
+    for (NameId id : dependencies_.rightIds(static_cast<int>(d))) right_->copy.push(engineId(id));
+    right_->copy.close();
   }
 }
 
@@ -736,7 +848,8 @@ void PreservationEngine::buildLeftSides(const std::vector<Id>& walked) {
   // Only a side whose every name some dependency gives can come to lie in
   // the Z of another; the others are not worth remembering.
   std::vector<char> given(nameCount_, 0);
-  for (Id a : right_->items) given[a] = 1;
+  for (Id d = 0; d < dependencyCount_; ++d)
+    for (Id a : (*right_)[d]) given[a] = 1;
   sideReachable_.assign(sides_->size(), 1);
   for (Id h = 0; h < sides_->size(); ++h)
     for (Id a : (*sides_)[h]) sideReachable_[h] = sideReachable_[h] && given[a];
@@ -759,7 +872,10 @@ std::vector<PreservationEngine::Id> PreservationEngine::sidesDownstreamFirst() c
   if (!wide) {
     rank = node_;
   } else {
-    const Csr byLeftName = left_->transpose(nameCount_);
+    Spans leftSides;
+    leftSides.lists.reserve(dependencyCount_);
+    for (Id d = 0; d < dependencyCount_; ++d) leftSides.lists.push_back((*left_)[d]);
+    const Csr byLeftName = Csr::transposeOf(leftSides, nameCount_);
     std::vector<Id> vertexOf(dependencyCount_, kNoSide);
     std::vector<Id> wideDependencies;
     for (Id d = 0; d < dependencyCount_; ++d) {
@@ -818,6 +934,7 @@ bool PreservationEngine::preservesAll() {
     }
   }
   if (hard.empty()) return true;
+  if (someTargetOutOfReach(hard)) return false;
   bool all = true;
   walkSides(hard, [&](Id side, const std::vector<Id>& members) {
     all = decideGroup(side, members);
@@ -830,10 +947,7 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
   std::vector<DependencyAccount> accounts(dependencyCount_);
   std::vector<Id> hard;
   for (Id d = 0; d < dependencyCount_; ++d) {
-    prefetchFor(d + 24, 0);
-    prefetchFor(d + 16, 1);
-    prefetchFor(d + 8, 2);
-    const Id holder = schemaHolding(d);
+    const Id holder = holder_[d];
     if (holder == kNoSchema) {
       hard.push_back(d);
       continue;
@@ -872,6 +986,7 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
       byCompletion.emplace_back(inZ ? completed : WalkLog::kInLeft, d);
     }
     std::sort(byCompletion.begin(), byCompletion.end());
+    std::shared_ptr<const std::vector<NameId>> closure;  // Z, for the lost ones
     derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
     for (const auto& [completed, d] : byCompletion) {
       DependencyAccount& account = accounts[d];
@@ -881,7 +996,8 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
         proven_[d] = 1;
         continue;
       }
-      account.closure = log.order();
+      if (!closure) closure = std::make_shared<const std::vector<NameId>>(log.order());
+      account.closure = closure;
       for (Id a : (*right_)[d])
         if (!log.inZ(a)) account.missing.push_back(a);
     }

@@ -21,18 +21,20 @@ class WalkLog;
 // closure under all the dependencies).
 //
 // How: names are integers; a dependency inside one schema is preserved at
-// once; names that imply one another (cycles of single-name left sides)
-// share one node, so one closure serves them all; each closure runs with a
-// counter a dependency, over nodes, and stops as soon as the names the
-// schema still lacks are reached; a schema is visited again only when Z
-// gained a name of it, and first when it holds a name still missing;
-// dependencies with the same left side grow one Z; left sides are walked
-// downstream first (by an order of the dependencies as a graph, which sees
-// left sides of any size), so that dependencies already proven preserved
-// extend later walks as soon as Z holds their left side; the full closure
-// of a node that proved costly to close is remembered as a head start; and
-// so is the Z that a costly walk reached for its left side: a later walk
-// whose Z comes to hold that left side takes that Z in at once.
+// once (all of them are found when the engine is built); one whose target
+// lies in no schema connected, through shared names, to the schemas of its
+// left side is lost at once; names that imply one another (cycles of
+// single-name left sides) share one node, so one closure serves them all;
+// each closure runs with a counter a dependency, over nodes, and stops as
+// soon as the names the schema still lacks are reached; a schema is visited
+// again only when Z gained a name of it, and first when it holds a name
+// still missing; dependencies with the same left side grow one Z; left
+// sides are walked downstream first (by an order of the dependencies as a
+// graph, which sees left sides of any size), so that dependencies already
+// proven preserved extend later walks as soon as Z holds their left side;
+// the full closure of a node that proved costly to close is remembered as a
+// head start; and so is the Z that a costly walk reached for its left side:
+// a later walk whose Z comes to hold that left side takes that Z in at once.
 //
 // Both inputs must outlive the engine and stay unchanged.
 class PreservationEngine {
@@ -57,7 +59,9 @@ class PreservationEngine {
 
  private:
   using Id = std::uint32_t;
-  struct Csr;  // lists of ids, one after another
+  struct Csr;    // lists of ids, one after another
+  struct Sides;  // one side of every dependency, in engine ids
+  struct Spans;  // lists of ids that live elsewhere
   // The closure of one node, as a bit a node.
   struct Memo {
     std::vector<std::uint64_t> bits;
@@ -81,14 +85,21 @@ class PreservationEngine {
   void buildNames();
   void buildSchemaIndex();
   Id engineId(NameId dependencyId) const;
-  // Prefetches what insideOneSchema(d) will read, in three steps a few
+  // Prefetches what deciding dependency d will read, in three steps a few
   // dependencies ahead, so that the cache misses of many overlap.
   void prefetchFor(Id dependency, int step) const;
-  bool insideOneSchema(Id dependency);
+  // Whether each dependency lies inside one schema, decided for all of them
+  // when the engine is built (on two threads for large problems).
+  void findInsideOneSchema();
+  void decideInside(Id from, Id to);
   // The schema that holds the dependency's left side and right side, or
   // kTrivially when the right side lies in the left, or kNoSchema.
   static constexpr Id kNoSchema = UINT32_MAX, kTrivially = UINT32_MAX - 1;
-  Id schemaHolding(Id dependency);
+  Id decideInside(Id dependency, std::vector<Id>& together, std::vector<Id>& sortedLeft) const;
+  bool insideOneSchema(Id dependency) const;
+  // True when some hard dependency has a target that no walk from its left
+  // side can reach, whatever the closures give; false when unsure.
+  bool someTargetOutOfReach(const std::vector<Id>& hard) const;
   void buildDependencyLists();
   void buildClosureIndex();
   void findImplicationCycles();
@@ -123,13 +134,15 @@ class PreservationEngine {
   const Decomposition& decomposition_;
   const Dependencies& dependencies_;
   std::size_t dependencyCount_;
-  bool sharedNames_;                   // one table for schemas and dependencies
-  std::vector<Id> fromDependencies_;   // engine ids of the dependencies' names, if not
-  std::unique_ptr<Csr> left_, right_;  // by dependency; built only when needed
-  std::unique_ptr<Csr> schemas_;       // names by schema
-  std::unique_ptr<Csr> schemasOf_;     // schemas by name, ascending
+  bool sharedNames_;                     // one table for schemas and dependencies
+  std::vector<Id> fromDependencies_;     // engine ids of the dependencies' names, if not
+  std::unique_ptr<Sides> left_, right_;  // by dependency; built only when needed
+  std::unique_ptr<Spans> schemas_;       // names by schema: the decomposition's sets
+  std::unique_ptr<Csr> schemasOf_;       // schemas by name, ascending
   std::size_t nameCount_ = 0;
   std::vector<char> proven_;  // by dependency
+  std::vector<Id> holder_;    // by dependency: what decideInside() found
+  bool insideKnown_ = false;
 
   // Built only when some dependency is not inside one schema.
   bool closureIndexBuilt_ = false;
@@ -152,9 +165,7 @@ class PreservationEngine {
   std::size_t walkWork_ = 0, memoWork_ = 0;  // what walks cost, and running them on to remember
 
   // Scratch state, reset by bumping an epoch instead of clearing.
-  std::uint32_t markEpoch_ = 0, closureEpoch_ = 0, growEpoch_ = 0, targetEpoch_ = 0;
-  std::vector<std::uint32_t> markAt_;  // by name
-  std::vector<Id> together_;
+  std::uint32_t closureEpoch_ = 0, growEpoch_ = 0, targetEpoch_ = 0;
   std::vector<std::uint32_t> reachedAt_, targetAt_;  // by node
   // Where the last closure stopped, to go on from there for the same seeds.
   std::vector<Id> lastSeeds_, sortedSeeds_;

@@ -1,6 +1,7 @@
 #ifndef DEPKEEP_PROBLEM_H_
 #define DEPKEEP_PROBLEM_H_
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -21,9 +22,14 @@ struct Problem {
   std::unique_ptr<Dependencies> dependencies;
 };
 
+// How large a dependency section must be to be read on a thread of its own.
+inline constexpr std::size_t kReadInParallelFrom = std::size_t{1} << 20;
+
 // Reads the decomposition section, then the dependency section, of `text`.
-// Throws AdbException as the readers do.
-Problem read_problem(const std::string& text);
+// Throws AdbException as the readers do (the first section's failure
+// first). A dependency section of `parallelFrom` bytes or more is read on a
+// second thread while the decomposition is read; the result is the same.
+Problem read_problem(const std::string& text, std::size_t parallelFrom = kReadInParallelFrom);
 
 // Writes the report on `problem`, read from `text`: each line of `text`
 // with a line end, an empty line, another line end, and the verdict

@@ -35,12 +35,19 @@ class NameReader {
   void intern(NameTable& table);
   // Adds queued names [from, to) to `set`, whose table intern() was given.
   void addInterned(std::size_t from, std::size_t to, AttributeSet& set) const;
+  // Appends the ids of queued names [from, to), once interned, to `ids`,
+  // leaving out those already appended since `ids` had `start` elements.
+  void appendDistinct(std::size_t from, std::size_t to, std::size_t start,
+                      std::vector<NameId>& ids);
   void clear();
 
  private:
   TokenRules rules_;
   std::vector<std::string_view> names_;
   std::vector<NameId> ids_;
+  // For long lists, appendDistinct() marks the ids it appends with a stamp.
+  std::vector<std::uint32_t> seenAt_;
+  std::uint32_t stamp_ = 0;
 };
 
 }  // namespace depkeep

@@ -10,6 +10,8 @@ namespace depkeep {
 TokenRules::TokenRules(std::string_view separators, char quote) : quote_(quote) {
   for (char c : separators) isSeparator_[static_cast<unsigned char>(c)] = true;
   isSeparator_[0] = false;
+  endsRun_ = isSeparator_;
+  endsRun_[static_cast<unsigned char>(quote)] = true;
 }
 
 std::size_t TokenRules::skipSeparators(std::string_view text, std::size_t position) const {
@@ -18,13 +20,16 @@ std::size_t TokenRules::skipSeparators(std::string_view text, std::size_t positi
 }
 
 std::size_t TokenRules::tokenEnd(std::string_view text, std::size_t position) const {
-  bool quoted = false;
-  for (; position < text.size(); ++position) {
-    const char c = text[position];
-    if (!quoted && is_separator(c)) break;
-    if (c == quote_) quoted = !quoted;
+  for (;;) {
+    while (position < text.size() && !endsRun_[static_cast<unsigned char>(text[position])])
+      ++position;
+    if (position == text.size() || is_separator(text[position])) return position;
+    // An opening quote: everything up to the closing one (or the end) belongs
+    // to the token, separators included.
+    const std::size_t close = text.find(quote_, position + 1);
+    if (close == std::string_view::npos) return text.size();
+    position = close + 1;
   }
-  return position;
 }
 
 StringTokenizer::StringTokenizer(std::string text, std::string separators, char quote)

@@ -25,6 +25,7 @@ class TokenRules {
 
  private:
   std::array<bool, 256> isSeparator_{};
+  std::array<bool, 256> endsRun_{};  // a separator or the quote
   char quote_;
 };
 

@@ -32,7 +32,8 @@ int run(const depkeep::Options& options) {
   const bool accounting = options.explain || options.json;
   const depkeep::Analysis analysis = accounting ? depkeep::analyze(problem) : depkeep::Analysis{};
 
-  // Only now, with the whole problem read, is the report created or emptied.
+  // Only now, with the whole problem read, is the report opened; a regular
+  // file is replaced whole when the report is closed.
   auto report = depkeep::safe_oopen(reportPath);
   if (accounting) {
     depkeep::write_report(text, problem, analysis.preserved, *report);

@@ -37,10 +37,35 @@ TEST(DecompositionTest, KeepsTable) {
       // A long cycle, closed only through every schema in turn.
       {"(A, B)\n(B, C)\n(C, D)\n(D, E)\n\nA -> B\nB -> C\nC -> D\nD -> E\nE -> A\n", true},
       {"(A, B)\n(B, C)\n(C, D)\n\nA -> B\nB -> C\nC -> D\nD -> E\nE -> A\n", false},
+      // Schemas that share no name: Z stays within those its left side meets ...
+      {"(A, B)\n(C, D)\n\nA -> C\n", false},
+      {"(A, C)\n(B, D)\n\nB -> D\nA B -> D\n", true},  // met through B
+      // ... and those that what the empty set implies meets.
+      {"(A, B)\n(C, D)\n\n-> C\nC -> D\nA -> D\n", true},
   };
   for (const auto& c : cases) {
     const Problem problem = read_problem(c.problem);
     EXPECT_EQ(problem.decomposition->keeps(*problem.dependencies), c.preserved) << c.problem;
+  }
+}
+
+TEST(DecompositionTest, KeepsLargeProblemsSplitBetweenThreads) {
+  // Enough dependencies for two threads to share deciding which lie inside
+  // one schema; the one that does not sits in either half, or in none.
+  constexpr int kCount = 100000;
+  for (int outside : {-1, 7, kCount - 7}) {
+    std::string text;
+    for (int i = 0; i < kCount; ++i)
+      text += "(A" + std::to_string(i) + ", B" + std::to_string(i) + ")\n";
+    text += "\n";
+    for (int i = 0; i < kCount; ++i)
+      text += "A" + std::to_string(i) + " -> B" + std::to_string(i == outside ? i + 1 : i) + "\n";
+    const Problem problem = read_problem(text);
+    EXPECT_EQ(problem.decomposition->keeps(*problem.dependencies), outside < 0) << outside;
+    if (outside >= 0) {
+      EXPECT_FALSE(problem.decomposition->keeps(*problem.dependencies, outside));
+      EXPECT_TRUE(problem.decomposition->keeps(*problem.dependencies, kCount - 1 - outside));
+    }
   }
 }
 

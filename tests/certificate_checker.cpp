@@ -119,8 +119,12 @@ class Checker {
       for (const NameSet& schema : schemas_)
         for (const auto& a : schema_gives(z, schema)) grew = z.insert(a).second || grew;
     }
-    if (text_of_ids(account.closure) != z) fault(i, "closure is not the fixpoint");
-    if (account.closure.size() != z.size()) fault(i, "closure lists a name twice");
+    if (!account.closure) {
+      fault(i, "no closure");
+      return;
+    }
+    if (text_of_ids(*account.closure) != z) fault(i, "closure is not the fixpoint");
+    if (account.closure->size() != z.size()) fault(i, "closure lists a name twice");
     NameSet missing;
     for (const auto& a : right_[index])
       if (!z.count(a)) missing.insert(a);

@@ -146,9 +146,17 @@ TEST(CertificatePropertyTest, CheckerRejectsBrokenCertificates) {
          x.dependencies[5].steps = {{ProofStep::Kind::kDependency, 2, {c}}};
        }},
       {"a closure too small",
-       [](Analysis& x, NameId, NameId, NameId) { x.dependencies[3].closure.pop_back(); }},
+       [](Analysis& x, NameId, NameId, NameId) {
+         auto z = *x.dependencies[3].closure;
+         z.pop_back();
+         x.dependencies[3].closure = std::make_shared<const std::vector<NameId>>(z);
+       }},
       {"a closure too large",
-       [](Analysis& x, NameId a, NameId, NameId) { x.dependencies[3].closure.push_back(a); }},
+       [](Analysis& x, NameId a, NameId, NameId) {
+         auto z = *x.dependencies[3].closure;
+         z.push_back(a);
+         x.dependencies[3].closure = std::make_shared<const std::vector<NameId>>(z);
+       }},
       {"no missing name",
        [](Analysis& x, NameId, NameId, NameId) { x.dependencies[3].missing.clear(); }},
       {"a wrong overall verdict", [](Analysis& x, NameId, NameId, NameId) { x.preserved = true; }},

@@ -1,7 +1,6 @@
 // End to end: runs the built depkeep on problem files in a temporary folder
 // and checks the report's bytes, standard error and exit status.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "program_runner.h"
+
+namespace depkeep {
 namespace {
 
 using namespace std::string_literals;
@@ -23,11 +25,7 @@ using namespace std::string_literals;
 const std::string kPreserved = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
 const std::string kNotPreserved = "nem " + kPreserved;
 
-struct Outcome {
-  int status = -1;
-  std::string errors;  // standard error
-  std::string output;  // standard output
-};
+using Outcome = ProgramOutcome;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -56,40 +54,20 @@ class CliTest : public ::testing::Test {
     return stat(file.c_str(), &info) == 0;
   }
 
-  // Runs depkeep with `args`; `input` becomes its standard input when set;
-  // `memoryLimit` caps its address space when set.
+  // Runs depkeep with `args` in the test's folder; `input` becomes its
+  // standard input when set; `memoryLimit` caps its address space when set.
   Outcome run(const std::vector<std::string>& args, const std::string& input = "",
               rlim_t memoryLimit = 0) const {
-    const std::string errorFile = path(".stderr");
-    const std::string outputFile = path(".stdout");
-    const pid_t child = fork();
-    if (child == 0) {
-      const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(err, 2);
-      dup2(open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-      // Relative paths name files in the test's folder.
-      if (chdir(dir_.c_str()) != 0) _exit(126);
-      if (!input.empty()) dup2(open(input.c_str(), O_RDONLY), 0);
-      if (memoryLimit != 0) {
-        const rlimit limit{memoryLimit, memoryLimit};
-        setrlimit(RLIMIT_AS, &limit);
-      }
-      std::vector<char*> argv{const_cast<char*>(DEPKEEP_BINARY)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(DEPKEEP_BINARY, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.errors = read(errorFile);
-    outcome.output = read(outputFile);
-    return outcome;
+    ProgramOptions options;
+    if (!input.empty()) options.input = input;
+    options.output = output_;
+    options.memoryLimit = memoryLimit;
+    options.folder = dir_;
+    return run_program(DEPKEEP_BINARY, args, options);
   }
 
   std::string dir_;
+  std::string output_;  // where standard output goes, when not to a file of the test's
 };
 
 std::string failure(const std::string& message) { return "Hiba tortent: \n" + message + "\n"; }
@@ -251,7 +229,10 @@ TEST_F(CliTest, OptionsAddTheAccountOnStandardOutputWhereverTheyStand) {
       "{\"line\":4,\"left\":[\"A\"],\"right\":[\"B\"],\"preserved\":true,"
       "\"steps\":[{\"schema\":1,\"adds\":[\"B\"]}]},"
       "{\"line\":5,\"left\":[\"B\"],\"right\":[\"C\"],\"preserved\":false,"
-      "\"closure\":[\"B\"],\"missing\":[\"C\"]}]}\n";
+      "\"closure\":[\"B\"],\"missing\":[\"C\"]}],"
+      "\"lossless\":{\"lossless\":true,\"row\":1,\"steps\":["
+      "{\"dependency\":4,\"rows\":[1,2],\"names\":[\"B\"]},"
+      "{\"dependency\":5,\"rows\":[1,2],\"names\":[\"C\"]}]}}\n";
   const struct {
     std::vector<std::string> args;
     std::string output;  // its start
@@ -287,6 +268,7 @@ TEST_F(CliTest, ExplanationNamesEachLostDependencyAndItsCounterexample) {
       << outcome.output;
   EXPECT_NE(outcome.output.find("{B}"), std::string::npos);
   EXPECT_NE(outcome.output.find("| A | C |"), std::string::npos);  // the second schema's table
+  EXPECT_NE(outcome.output.find("Veszteseg nelkuli osszekapcsolas: igen."), std::string::npos);
 }
 
 TEST_F(CliTest, NamesAreUtf8InTheAccount) {
@@ -332,6 +314,14 @@ TEST_F(CliTest, BadOptionsTouchNothing) {
   }
 }
 
+TEST_F(CliTest, UnwritableStandardOutputIsAFailure) {
+  output_ = "/dev/full";
+  const Outcome outcome = run({"--json", write("p.txt", kLostProblem), path("r.txt")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.errors, failure("Hiba a szabvanyos kimenet irasa soran"));
+  EXPECT_EQ(read(path("r.txt")), kLostReport);
+}
+
 TEST_F(CliTest, FailuresUnderEachOptionPrintNothingOnStandardOutput) {
   const std::string good = write("good.txt", kLostProblem);
   const struct {
@@ -357,3 +347,4 @@ TEST_F(CliTest, FailuresUnderEachOptionPrintNothingOnStandardOutput) {
 }
 
 }  // namespace
+}  // namespace depkeep

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,27 @@ TEST(StringTokenizerTest, SeparatorsAndExhaustion) {
   EXPECT_FALSE(tokens.hasMoreTokens());
   EXPECT_EQ(tokens.nextToken(), "");
   EXPECT_FALSE(tokens.hasMoreTokens());
+}
+
+TEST(StringTokenizerTest, AgreesWithACharacterByCharacterCut) {
+  // Random text and rules, the quote sometimes a separator too.
+  std::mt19937 random(3);
+  const std::string alphabet("ab ,'()\0x", 9);  // NUL included
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t n = random() % 16; n > 0; --n) text += alphabet[random() % alphabet.size()];
+    const char quote = alphabet[random() % alphabet.size()];
+    const std::string separators = random() % 2 ? " ," : std::string(" ,") + quote;
+    const TokenRules rules(separators, quote);
+    for (std::size_t start = 0; start < text.size(); ++start) {
+      std::size_t end = start;
+      for (bool quoted = false; end < text.size(); ++end) {
+        if (!quoted && rules.is_separator(text[end])) break;
+        if (text[end] == quote) quoted = !quoted;
+      }
+      EXPECT_EQ(rules.tokenEnd(text, start), end) << text << " from " << start;
+    }
+  }
 }
 
 TEST(ProblemFormatTest, LinesTable) {

@@ -1,0 +1,81 @@
+#ifndef DEPKEEP_LOSSLESS_JOIN_H_
+#define DEPKEEP_LOSSLESS_JOIN_H_
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "NameTable.h"
+
+namespace depkeep {
+
+class Decomposition;
+class Dependencies;
+
+// One step of the chase: rows `rows[0]` and `rows[1]` (schema indexes, from
+// 0) agree on the left side of the dependency at index `dependency` (from
+// 0), so their symbols are made equal in `names`, names of its right side.
+struct ChaseStep {
+  int dependency = 0;
+  int rows[2] = {0, 0};
+  std::vector<NameId> names;
+};
+
+// One row of the final tableau. Every name not listed holds a symbol of the
+// row's own; equal numbers in the same column are the same symbol.
+struct TableauRow {
+  std::vector<NameId> distinguished;                     // ascending ids
+  std::vector<std::pair<NameId, std::uint32_t>> shared;  // ascending ids; numbers from 1
+};
+
+// Whether joining the schemas gives back the relation and nothing more,
+// with its certificate. The tableau has one row a schema and one column a
+// name (of the schemas or of the dependencies only); row i is distinguished
+// on schema i's names. The join is lossless when the chase makes some row
+// distinguished on every name of the schemas.
+struct LosslessAccount {
+  enum class Certificate {
+    kSteps,           // lossless: replaying `steps` makes `row` complete
+    kOutside,         // lossy: `outside`, a name a schema
+    kTableau,         // lossy: `tableau`, a counterexample in the tableau's form
+    kTableauOmitted,  // lossy: the tableau would hold more than kTableauLimit names
+  };
+  static constexpr std::size_t kTableauLimit = 10'000'000;
+
+  bool lossless = false;
+  Certificate certificate = Certificate::kTableau;
+  // kSteps: the complete row and, in chase order, only the steps it needs.
+  int row = -1;
+  std::vector<ChaseStep> steps;
+  // kOutside: for each schema, a name of the schemas outside the closure of
+  // its names under all the dependencies, which its row can never reach.
+  std::vector<NameId> outside;
+  // kTableau: one row a schema; it satisfies every dependency and lacks the
+  // row distinguished on every name of the schemas. It is the chase's final
+  // tableau, or the two-tuple instance of LosslessShortcuts::chasedCells.
+  std::vector<TableauRow> tableau;
+};
+
+// The shortcuts to an answer that decide_lossless() may take. Tests turn
+// them off, or force them on small problems, to check every path.
+struct LosslessShortcuts {
+  // A quick pairwise growth of rows tries to prove the join lossless first.
+  bool pairwiseFirst = true;
+  // A tableau of more cells (schemas x names) is refuted without a chase
+  // when its schemas fall into groups joined only through names that every
+  // two rows agree on; the certificate is then the two-tuple instance, in
+  // the tableau's form (or left out beyond kTableauLimit cells).
+  std::size_t chasedCells = 250'000;
+};
+
+// Decides whether the join of `decomposition`'s schemas is lossless under
+// `dependencies`, which must share one name table. The outside certificate
+// is given whenever one exists. A problem without schemas is lossy, with an
+// empty tableau; schemas without names join losslessly, by row 0.
+LosslessAccount decide_lossless(const Decomposition& decomposition,
+                                const Dependencies& dependencies,
+                                const LosslessShortcuts& shortcuts = {});
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_LOSSLESS_JOIN_H_

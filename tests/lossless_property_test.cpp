@@ -1,0 +1,63 @@
+// Differential tests on random problems: the lossless verdict against the
+// chase on a dense tableau, and every certificate replayed or re-derived.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "LosslessJoin.h"
+#include "Problem.h"
+#include "lossless_reference.h"
+
+namespace depkeep {
+namespace {
+
+using Certificate = LosslessAccount::Certificate;
+
+reference::Names numbered_pool(int size) {
+  reference::Names pool;
+  for (int i = 0; i < size; ++i) pool.push_back("n" + std::to_string(i));
+  return pool;
+}
+
+TEST(LosslessPropertyTest, RandomProblemsAgreeWithDenseChaseAndCertificatesHold) {
+  const struct {
+    int names;
+    reference::Shape shape;
+    int rounds;
+  } runs[] = {
+      {5, {4, 3, 5, 2, 2}, 3000},   // few names: many lossless joins
+      {7, {5, 4, 8, 2, 2}, 3000},   // all sorts
+      {8, {6, 3, 10, 1, 2}, 2000},  // single-name left sides, long chases
+      {10, {8, 4, 12, 3, 3}, 1000}, {14, {10, 3, 20, 2, 1}, 500},  // many rows
+  };
+  std::mt19937 random(9051);
+  for (const auto& run : runs) {
+    const reference::Names pool = numbered_pool(run.names);
+    std::map<Certificate, int> seen;
+    for (int round = 0; round < run.rounds && !HasFailure(); ++round) {
+      const reference::Problem model = reference::random_problem(random, pool, run.shape);
+      const std::string text = reference::to_text(model);
+      const Problem problem = read_problem(text);
+      const bool expected = reference::lossless_by_chase(model);
+      for (const depkeep::LosslessShortcuts& shortcuts :
+           {depkeep::LosslessShortcuts{}, depkeep::LosslessShortcuts{false},
+            depkeep::LosslessShortcuts{true, 0}}) {
+        const LosslessAccount account =
+            decide_lossless(*problem.decomposition, *problem.dependencies, shortcuts);
+        EXPECT_EQ(account.lossless, expected) << text;
+        EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "")
+            << text;
+        ++seen[account.certificate];
+      }
+    }
+    // Every kind of certificate must be well represented for this to mean much.
+    for (Certificate kind : {Certificate::kSteps, Certificate::kOutside, Certificate::kTableau})
+      EXPECT_GT(seen[kind], run.rounds / 50) << "kind " << static_cast<int>(kind);
+  }
+}
+
+}  // namespace
+}  // namespace depkeep

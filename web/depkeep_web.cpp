@@ -1,0 +1,115 @@
+// depkeep for the page: the program's answers on a problem given as text,
+// for JavaScript (embind). The page's worker calls verdict(), then
+// account(), on the text area's contents, encoded in UTF-8 as a saved file
+// would be.
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <sstream>
+#include <string>
+
+#include "AdbException.h"
+#include "Analysis.h"
+#include "Explanation.h"
+#include "JsonReport.h"
+#include "NameText.h"
+#include "Problem.h"
+
+namespace depkeep {
+namespace {
+
+// The verdict, the report's last line, from ISO 8859-2 into UTF-8.
+std::string verdict_in_utf8(const std::string& report) {
+  return to_utf8(report.substr(report.rfind('\n') + 1));
+}
+
+// The schemas as a JSON array of name lists, in file order: schema i stands
+// on line i + 1. The JSON document names schemas by line only.
+std::string schemas_json(const Problem& problem) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  const Decomposition& decomposition = *problem.decomposition;
+  const NameTable& names = *decomposition.table();
+  writer.StartArray();
+  for (int i = 0; i < decomposition.count(); ++i) {
+    writer.StartArray();
+    for (const NameId id : decomposition.get(i).ids()) {
+      const std::string name = to_utf8(names.name(id));
+      writer.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+    }
+    writer.EndArray();
+  }
+  writer.EndArray();
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+emscripten::val bytes(const std::string& data) {
+  // A copy: the view into the module's memory lasts only until it grows.
+  const auto view = emscripten::typed_memory_view(data.size(), data.data());
+  return emscripten::val::global("Uint8Array").new_(view);
+}
+
+// The program's exit status and message on standard error for a failure.
+emscripten::val failure(int status, const std::string& message) {
+  emscripten::val result = emscripten::val::object();
+  result.set("status", status);
+  result.set("error", message);
+  return result;
+}
+
+// Runs `work` on the problem read from `text`: its result, or {status,
+// error} with the exit status and what the program prints on standard
+// error.
+template <typename Work>
+emscripten::val on_problem(const std::string& text, Work work) {
+  try {
+    const Problem problem = read_problem(text);
+    emscripten::val result = emscripten::val::object();
+    result.set("status", 0);
+    work(problem, result);
+    return result;
+  } catch (const AdbException& error) {
+    return failure(1, "Hiba tortent: \n" + error.getMessage());
+  } catch (...) {
+    return failure(3, "Ismeretlen hiba");
+  }
+}
+
+// {status: 0, verdict, report}: the verdict in UTF-8 and the report's
+// bytes. On a large problem this comes well before the certificates.
+emscripten::val verdict(const std::string& text) {
+  return on_problem(text, [&text](const Problem& problem, emscripten::val& result) {
+    std::ostringstream report;
+    write_report(text, problem, report);
+    result.set("verdict", verdict_in_utf8(report.str()));
+    result.set("report", bytes(report.str()));
+  });
+}
+
+// {status: 0, preserved, explanation, json, schemas}: every dependency
+// decided with its certificate, as --explain and --json write them, and
+// the schemas' names.
+emscripten::val account(const std::string& text) {
+  return on_problem(text, [](const Problem& problem, emscripten::val& result) {
+    const Analysis analysis = analyze(problem);
+    std::ostringstream explanation;
+    write_explanation(problem, analysis, explanation);
+    std::ostringstream json;
+    write_json(problem, analysis, json);
+    result.set("preserved", analysis.preserved);
+    result.set("explanation", explanation.str());
+    result.set("json", json.str());
+    result.set("schemas", schemas_json(problem));
+  });
+}
+
+}  // namespace
+}  // namespace depkeep
+
+EMSCRIPTEN_BINDINGS(depkeep) {
+  emscripten::function("verdict", &depkeep::verdict);
+  emscripten::function("account", &depkeep::account);
+}

@@ -1,0 +1,182 @@
+// Turns the module's answer into what the page shows: the verdict, the
+// explanation, and HTML for the lost dependencies, the derivations and the
+// lossless join, read from the --json document. Pure functions of their
+// input, with no DOM, so they run in the worker and under node alike.
+(function (root) {
+  'use strict';
+
+  // Tables are drawn only where a reader can take them in; the text and the
+  // JSON document always hold the whole account.
+  const LIMITS = {
+    derivations: 200,   // rows of the derivation table
+    lostDetails: 50,    // lost dependencies shown with their counterexample
+    tableNames: 12,     // names in a counterexample or tableau table
+    tableRows: 12,      // schemas projected, or tableau rows
+  };
+
+  function escape(text) {
+    return String(text).replace(/[&<>"']/g, (c) => (
+      { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
+  }
+
+  const name = (n) => `<code>${escape(n)}</code>`;
+  const names = (list) => (list.length ? list.map(name).join(', ') : '∅');
+  const set = (list) => `{${list.map(name).join(', ')}}`;
+  const arrow = (dep) => `${names(dep.left)} → ${names(dep.right)}`;
+  const lineLink = (line) => `<a href="#" class="line" data-line="${line}">${line}. sor</a>`;
+
+  // Every name of the problem, in first appearance: the schemas' names, then
+  // those that appear only in dependencies.
+  function allNames(schemas, dependencies) {
+    const seen = new Set();
+    for (const schema of schemas) schema.forEach((n) => seen.add(n));
+    for (const dep of dependencies) {
+      dep.left.forEach((n) => seen.add(n));
+      dep.right.forEach((n) => seen.add(n));
+    }
+    return [...seen];
+  }
+
+  function table(head, rows, caption) {
+    const th = head.map((h) => `<th scope="col">${h}</th>`).join('');
+    const body = rows.map((row) => `<tr>${row.map((cell, i) => (
+      i === 0 ? `<th scope="row">${cell}</th>` : `<td>${cell}</td>`)).join('')}</tr>`).join('');
+    return `<div class="table"><table>${caption ? `<caption>${caption}</caption>` : ''}` +
+      `<thead><tr>${th}</tr></thead><tbody>${body}</tbody></table></div>`;
+  }
+
+  function step(s) {
+    const source = 'schema' in s ? `séma, ${lineLink(s.schema)}` : `függőség, ${lineLink(s.dependency)}`;
+    return `${source}: + ${names(s.adds)}`;
+  }
+
+  function derivations(dependencies) {
+    const derived = dependencies.filter((d) => d.preserved && d.steps && d.steps.length > 0);
+    if (derived.length === 0) {
+      return '<p>Nincs levezetendő függőség: mindegyik elveszett, vagy a bal oldala már tartalmazza a jobbat.</p>';
+    }
+    const shown = derived.slice(0, LIMITS.derivations);
+    const rows = shown.map((d) => [lineLink(d.line), arrow(d),
+      `<ol class="steps">${d.steps.map((s) => `<li>${step(s)}</li>`).join('')}</ol>`]);
+    let html = `<p>${derived.length} függőség levezetése, Z = X-ből indulva; minden lépés Z-hez ad nevet, ` +
+      'amíg Z a jobb oldalt is tartalmazza.</p>' + table(['Sor', 'Függőség', 'Lépések'], rows);
+    if (derived.length > shown.length) {
+      html += `<p>… és még ${derived.length - shown.length}: a JSON-dokumentum mindet tartalmazza.</p>`;
+    }
+    return html;
+  }
+
+  // The two rows that agree exactly on Z, over the given names.
+  function twoRows(columns, closure) {
+    const inZ = new Set(closure);
+    return [
+      ['t1', ...columns.map(() => '0')],
+      ['t2', ...columns.map((n) => (inZ.has(n) ? '0' : '<strong>1</strong>'))],
+    ];
+  }
+
+  function counterexample(dep, schemas, everyName) {
+    if (everyName.length > LIMITS.tableNames || schemas.length > LIMITS.tableRows ||
+        schemas.some((s) => s.length > LIMITS.tableNames)) {
+      return '';
+    }
+    let html = '<p>Ellenpélda: két sor, amely pontosan Z nevein egyezik. Minden sémára vetítve ' +
+      'teljesítik a sémán belül érvényesíthető függőségeket, a függőséget mégis megsértik: ' +
+      'a bal oldalon egyeznek, a hiányzó neveken nem.</p>';
+    html += table(['Sor', ...everyName.map(name)], twoRows(everyName, dep.closure), 'A két sor');
+    schemas.forEach((schema, i) => {
+      if (schema.length === 0) return;
+      html += table(['Sor', ...schema.map(name)], twoRows(schema, dep.closure),
+        `Vetület a(z) ${i + 1}. sor sémájára`);
+    });
+    return html;
+  }
+
+  function lost(dependencies, schemas) {
+    const lostOnes = dependencies.filter((d) => !d.preserved);
+    if (lostOnes.length === 0) return '<p>Nincs elveszett függőség.</p>';
+    const everyName = allNames(schemas, dependencies);
+    const items = lostOnes.map((d, i) => {
+      let item = `<li id="lost-${d.line}"><p><strong>${lineLink(d.line)}: ${arrow(d)}</strong></p>` +
+        `<p>Z = ${set(d.closure)} (ahová X-ből a sémák eljutnak); hiányzik: ${names(d.missing)}</p>`;
+      if (i < LIMITS.lostDetails) item += counterexample(d, schemas, everyName);
+      return `${item}</li>`;
+    });
+    return `<p>${lostOnes.length} elveszett függőség:</p><ul class="lost">${items.join('')}</ul>`;
+  }
+
+  function tableau(entries, columns) {
+    if (entries.length > LIMITS.tableRows || columns.length > LIMITS.tableNames) {
+      return '<p>A tabló túl nagy a megjelenítéshez; a JSON-dokumentum tartalmazza.</p>';
+    }
+    const rows = entries.map((row) => {
+      const distinguished = new Set(row.distinguished);
+      return [lineLink(row.schema), ...columns.map((n) => {
+        if (distinguished.has(n)) return '<strong>a</strong>';
+        if (row.shared && n in row.shared) return `s${escape(row.shared[n])}`;
+        return '-';
+      })];
+    });
+    return '<p>A végső tabló az ellenpélda: relációként teljesít minden függőséget, a sémákra ' +
+      'vetített részeinek összekapcsolása mégis tartalmazza a csupa <strong>a</strong> sort, ' +
+      'amely a tablóban nincs. (<strong>a</strong>: megkülönböztetett; s1, s2, …: oszlopon belül ' +
+      'közös jelek; -: a sor saját jele.)</p>' +
+      table(['Séma', ...columns.map(name)], rows);
+  }
+
+  function lossless(answer, schemas, dependencies) {
+    if (!answer) return '<p>Erről ez a változat még nem ad számot.</p>';
+    if (schemas.length === 0) return '<p class="answer">Nem veszteségmentes: nincs összekapcsolandó séma.</p>';
+    if (answer.lossless) {
+      const rows = (answer.steps || []).map((s, i) => [`${i + 1}.`, lineLink(s.dependency),
+        `${lineLink(s.rows[0])}, ${lineLink(s.rows[1])}`, names(s.names)]);
+      return `<p class="answer">Veszteségmentes: a(z) ${lineLink(answer.row)} sémájának sora ` +
+        'a sémák minden nevén megkülönböztetett lesz.</p>' +
+        (rows.length ? table(['Lépés', 'Függőség', 'Egyező sorok', 'Egyenlővé tett nevek'], rows) :
+          '<p>Ehhez egy lépés sem kell.</p>');
+    }
+    let html = '<p class="answer">Nem veszteségmentes.</p>';
+    if (answer.outside) {
+      html += '<p>Minden sémához van név, amelyet a séma nevei lezártja nem ér el, így a sora ' +
+        'sosem lesz teljes:</p>' +
+        table(['Séma', 'Soha el nem ért név'], answer.outside.map((o) => [lineLink(o.schema), name(o.name)]));
+    } else if (answer.tableau === null) {
+      html += '<p>A tabló túl nagy a leíráshoz.</p>';
+    } else if (answer.tableau) {
+      html += tableau(answer.tableau, allNames(schemas, dependencies));
+    }
+    return html;
+  }
+
+  function summary(document) {
+    const deps = document.dependencies || [];
+    const lostCount = deps.filter((d) => !d.preserved).length;
+    return `${deps.length} függőség, ${deps.length - lostCount} megőrzött, ${lostCount} elveszett.`;
+  }
+
+  // What the page shows for the module's account of a problem: {status,
+  // error} for a failure, or the explanation, the JSON text, a summary and
+  // the HTML of the three sections.
+  function present(result) {
+    if (result.status !== 0) return { status: result.status, error: result.error };
+    const shown = { status: 0, explanation: result.explanation, json: result.json };
+    try {
+      const document = JSON.parse(result.json);
+      const schemas = result.schemas ? JSON.parse(result.schemas) : [];
+      const dependencies = document.dependencies;
+      shown.summary = dependencies ? summary(document) : '';
+      shown.lost = dependencies ? lost(dependencies, schemas) : '<p>Erről ez a változat még nem ad számot.</p>';
+      shown.derivations = dependencies ? derivations(dependencies) : '';
+      shown.lossless = lossless(document.lossless, schemas, dependencies || []);
+    } catch (error) {
+      shown.lost = `<p>A JSON-dokumentum nem olvasható: ${escape(error.message)}</p>`;
+      shown.derivations = '';
+      shown.lossless = '';
+    }
+    return shown;
+  }
+
+  const api = { present, escape, LIMITS };
+  if (typeof module === 'object' && module.exports) module.exports = api;
+  else root.DepkeepRender = api;
+})(typeof globalThis !== 'undefined' ? globalThis : this);

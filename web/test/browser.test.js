@@ -1,0 +1,275 @@
+// The page in the system's headless Chromium, opened from disk (file://)
+// with no server: verdicts, lost dependencies, errors, links, the
+// downloaded report, a large problem's time, keyboard use, and
+// screenshots at desktop and phone width for a person to look at.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const puppeteer = require('puppeteer-core');
+const paths = require('./paths.js');
+const { runNative } = require('./native.js');
+
+const SITE = pathToFileURL(paths.site).href;
+const CYCLE = '(A, B)\n(B, C)\n\nA -> B\nB -> C\nC -> A\n';
+const LOST = '(A, B)\n(A, C)\n\nA -> B\nB -> C\n';
+
+let browser;
+let profile;
+let page;
+const faults = [];  // requests the page should not make, and its uncaught errors
+
+test.before(async () => {
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'depkeep-chromium-'));
+  browser = await puppeteer.launch({
+    executablePath: paths.chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  page = await browser.newPage();
+  // Anything the page fetches from outside itself is a fault: it must
+  // work offline, from one file.
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const url = request.url();
+    if ([SITE, 'about:blank', 'data:', 'blob:'].some((start) => url.startsWith(start))) {
+      request.continue();
+    } else {
+      request.abort();
+      faults.push(`fetched ${url}`);
+    }
+  });
+  page.on('pageerror', (error) => faults.push(error.message));
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+  assert.deepStrictEqual(faults, []);
+});
+
+// Waits for the answer on the text area's current contents.
+async function answered() {
+  await page.waitForFunction(() => {
+    const state = document.getElementById('answer').dataset.state;
+    return state === 'ready' || state === 'error';
+  }, { timeout: 60000 });
+  return page.evaluate(() => ({
+    state: document.getElementById('answer').dataset.state,
+    verdict: document.getElementById('verdict').textContent,
+    error: document.getElementById('error').textContent,
+    explanation: document.getElementById('explanation').textContent,
+    lost: document.getElementById('lost').textContent,
+    problem: document.getElementById('problem').value,
+    hash: location.hash,
+  }));
+}
+
+// Opens the page afresh (a new document, not a jump within it).
+async function open(text) {
+  await page.goto('about:blank');
+  await page.goto(text === undefined ? SITE : `${SITE}#problem=${encodeURIComponent(text)}`);
+  return answered();
+}
+
+// Replaces the text area's contents as typing would.
+async function type(text) {
+  await page.evaluate((value) => {
+    const problem = document.getElementById('problem');
+    problem.value = value;
+    problem.dispatchEvent(new Event('input', { bubbles: true }));
+  }, text);
+  return answered();
+}
+
+test('textbook verdicts, exactly as the report spells them', async () => {
+  assert.strictEqual((await open(CYCLE)).verdict, 'függőségőrző');
+  assert.strictEqual((await type(LOST)).verdict, 'nem függőségőrző');
+  assert.strictEqual((await type('(A, B)\n(B, C)\n\nA -> X\nX -> C\n')).verdict, 'nem függőségőrző');
+  assert.strictEqual((await type("('a b', c)\n\n'a b' -> c\n")).verdict, 'függőségőrző');
+  // The lossless join: the chase steps, the names no row reaches, the tableau.
+  await type('(A, B)\n(B, C)\n(C, D)\n\nA -> B\nB -> C\nC -> D\n');
+  assert.match(await page.$eval('#lossless', (e) => e.textContent), /^Veszteségmentes: a\(z\) 1\. sor/);
+  assert.strictEqual(await page.$$eval('#lossless tbody tr', (rows) => rows.length), 2);
+  await type('(A, B)\n(C, D)\n\nA -> B\nC -> D\n');
+  assert.match(await page.$eval('#lossless', (e) => e.textContent), /^Nem veszteségmentes.*1\. sorC2\. sorA$/s);
+  await type('(A, B)\n(B, C)\n\nA -> C\n');
+  assert.deepStrictEqual(await page.$$eval('#lossless tbody tr', (rows) => rows.map((row) => row.textContent)),
+    ['1. soraa-', '2. sor-aa']);
+  // With nothing in the link, the page opens on an example, answered.
+  assert.strictEqual((await open()).verdict, 'függőségőrző');
+});
+
+test('a lost dependency is named by its line and explained', async () => {
+  const shown = await open(LOST);
+  assert.match(shown.lost, /5\. sor: B → C/);
+  assert.match(shown.lost, /Z = \{B\}/);
+  assert.match(shown.lost, /hiányzik: C/);
+  // The counterexample: the two rows, and their projection on each schema.
+  assert.strictEqual(await page.$$eval('#lost-5 table', (tables) => tables.length), 3);
+  // The explanation is the module's own, and names the lost line.
+  const createDepkeep = require(paths.module);
+  const depkeep = await createDepkeep();
+  assert.strictEqual(shown.explanation, depkeep.account(LOST).explanation);
+  assert.match(shown.explanation, /5\. sor: B -> C/);
+  // A line link selects that line in the text area.
+  await page.click('#lost-5 a.line');
+  const selected = await page.evaluate(() => {
+    const problem = document.getElementById('problem');
+    return problem.value.slice(problem.selectionStart, problem.selectionEnd);
+  });
+  assert.strictEqual(selected, 'B -> C');
+});
+
+test('a line without an arrow shows the program\'s message, with its line', async () => {
+  const text = '(A, B)\n\nA -> B\nB C\n';
+  const shown = await type(text);
+  assert.strictEqual(shown.state, 'error');
+  assert.strictEqual(`${shown.error}\n`, runNative(text).stderr);
+  assert.strictEqual(shown.error, 'Hiba tortent: \nHianyzo "->" a(z) 4. sorban: B C');
+  assert.strictEqual(shown.verdict, '');
+  assert.strictEqual(await page.$eval('#gutter mark', (line) => line.textContent), '4');
+  assert.ok(await page.$eval('#download', (button) => button.disabled));
+  // Mending the line brings the answer back.
+  assert.strictEqual((await type('(A, B)\n\nA -> B\nB -> A\n')).verdict, 'függőségőrző');
+});
+
+test('the address keeps a link to the problem, and the link opens it', async () => {
+  const text = "(név, 'első # 100%', x&y)\n\nnév -> 'első # 100%'\nx&y -> név\n";
+  await open(CYCLE);
+  const typed = await type(text);
+  assert.strictEqual(typed.hash, `#problem=${encodeURIComponent(text)}`);
+  const link = page.url();
+  await page.goto('about:blank');
+  await page.goto(link);
+  const reopened = await answered();
+  assert.strictEqual(reopened.problem, text);
+  assert.strictEqual(reopened.verdict, typed.verdict);
+  // A link changed in the address bar is followed too.
+  await page.evaluate((hash) => { location.hash = hash; }, `problem=${encodeURIComponent(LOST)}`);
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, LOST);
+  assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+});
+
+test('the downloaded report is byte for byte what depkeep writes', async () => {
+  const folder = fs.mkdtempSync(path.join(paths.artifacts, 'download-'));
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  const text = "(ő, 'ű x')\n(ű x, é)\n\nő -> 'ű x'\nő -> é";  // no last line end
+  await open(text);
+  await page.click('#download');
+  const saved = path.join(folder, 'jelentes.txt');
+  for (let waited = 0; !fs.existsSync(saved) && waited < 10000; waited += 50) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const native = runNative(text);
+  assert.strictEqual(native.status, 0);
+  assert.deepStrictEqual(fs.readFileSync(saved), native.report);
+  fs.rmSync(folder, { recursive: true, force: true });
+});
+
+test('a file opens when dropped on the text area, or, in ISO 8859-2, through the file button', async () => {
+  await open(CYCLE);
+  await page.evaluate(() => {
+    const files = new DataTransfer();
+    files.items.add(new File(['(A)\n\nA -> B\n'], 'dropped.txt'));
+    document.getElementById('drop').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => document.getElementById('problem').value === '(A)\n\nA -> B\n');
+  assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+
+  const file = path.join(paths.artifacts, 'latin2.txt');
+  fs.writeFileSync(file, Buffer.from('(\xd5, \xdb)\n\n\xd5 -> \xdb\n', 'latin1'));
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
+  await chooser.accept([file]);
+  await page.waitForFunction(() => document.getElementById('problem').value.startsWith('(Ő'));
+  assert.strictEqual((await answered()).problem, '(Ő, Ű)\n\nŐ -> Ű\n');
+});
+
+test('keyboard alone: pick an example, and reach every control in order', async () => {
+  await open(CYCLE);
+  await page.focus('body');
+  await page.keyboard.press('Tab');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'examples');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');  // the second example: a lost dependency
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, LOST);
+  assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+  const order = [];
+  for (let i = 0; i < 6; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepStrictEqual(order.slice(0, 4), ['open', 'problem', 'download', 'download-json']);
+});
+
+test('a random problem of 10,000 dependencies: the time to its answer', async (t) => {
+  if (!fs.existsSync(paths.generate)) {
+    t.skip(`${paths.generate} is missing: web/test/run builds it`);
+    return;
+  }
+  const text = execFileSync(paths.generate, ['random', '10000'], { maxBuffer: 1 << 28 }).toString('utf8');
+  await open(CYCLE);
+  const verdictTimes = [];
+  const accountTimes = [];
+  for (let run = 0; run < 3; ++run) {
+    // From the input event to the verdict on the page, and to the
+    // certificates, measured in the page.
+    await page.evaluate((value) => {
+      const problem = document.getElementById('problem');
+      problem.value = value;
+      window.depkeepTimes = { started: performance.now() };
+      new MutationObserver((changes, observer) => {
+        const state = document.getElementById('answer').dataset.state;
+        if (state === 'verdict' && !window.depkeepTimes.verdict) window.depkeepTimes.verdict = performance.now();
+        if (state === 'ready') {
+          window.depkeepTimes.ready = performance.now();
+          if (!window.depkeepTimes.verdict) window.depkeepTimes.verdict = window.depkeepTimes.ready;
+          observer.disconnect();
+        }
+      }).observe(document.getElementById('answer'), { attributes: true, attributeFilter: ['data-state'] });
+      problem.dispatchEvent(new Event('input', { bubbles: true }));
+    }, run % 2 ? `${text}\n` : text);
+    const shown = await answered();
+    const measured = await page.evaluate(() => window.depkeepTimes);
+    verdictTimes.push(measured.verdict - measured.started);
+    accountTimes.push(measured.ready - measured.started);
+    assert.strictEqual(shown.state, 'ready');
+    assert.strictEqual(shown.verdict, 'függőségőrző');
+  }
+  // Megabytes of explanation enter the page only when unfolded.
+  assert.strictEqual((await answered()).explanation, '');
+  await page.click('#explanation-box summary');
+  assert.match(await page.$eval('#explanation', (e) => e.textContent), /^Fuggosegek: \d+;/);
+  const report = runNative(text).report;
+  assert.strictEqual(new TextDecoder('iso-8859-2').decode(report.subarray(report.lastIndexOf(10) + 1)),
+    'függőségőrző');
+  const ms = (times) => times.map((time) => `${Math.round(time)}`).join(', ');
+  const nativeStart = process.hrtime.bigint();
+  runNative(text);
+  const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
+  const line = `random 10000 (${text.length} bytes) in the page: the verdict in ${ms(verdictTimes)} ms ` +
+    `(best ${Math.round(Math.min(...verdictTimes))}), the certificates in ${ms(accountTimes)} ms; ` +
+    `the native program took ${Math.round(nativeMs)} ms\n`;
+  t.diagnostic(line.trim());
+  fs.writeFileSync(path.join(paths.artifacts, 'random-10000.txt'), line);
+});
+
+test('screenshots at desktop and phone width, with nothing wider than the phone', async () => {
+  await open(LOST);
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.screenshot({ path: path.join(paths.artifacts, 'desktop.png'), fullPage: true });
+  await page.setViewport({ width: 390, height: 844, isMobile: true, deviceScaleFactor: 2 });
+  await open(LOST);
+  await page.screenshot({ path: path.join(paths.artifacts, 'phone.png'), fullPage: true });
+  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  assert.ok(overflow <= 0, `the page is ${overflow} px wider than the phone`);
+  console.log(`screenshots: ${path.join(paths.artifacts, 'desktop.png')}, phone.png`);
+});

@@ -1,0 +1,133 @@
+// The renderer on hand-written answers in the --json document's format:
+// what the page draws for derivations, lost dependencies and the three
+// kinds of lossless-join certificate.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { present, LIMITS } = require('../render.js');
+
+// The module's answer for a problem, with `document` as its --json output.
+function answer(schemas, document) {
+  return {
+    status: 0,
+    preserved: document.preserved,
+    explanation: 'magyarazat\n',
+    json: JSON.stringify(document),
+    schemas: JSON.stringify(schemas),
+  };
+}
+
+// (A, B) / (A, C) / empty / A -> B / B -> C: line 5 is lost.
+const lostProblem = answer([['A', 'B'], ['A', 'C']], {
+  preserved: false,
+  dependencies: [
+    { line: 4, left: ['A'], right: ['B'], preserved: true, steps: [{ schema: 1, adds: ['B'] }] },
+    { line: 5, left: ['B'], right: ['C'], preserved: false, closure: ['B'], missing: ['C'] },
+  ],
+  lossless: { lossless: true, row: 1, steps: [{ dependency: 4, rows: [1, 2], names: ['B'] }] },
+});
+
+const rowsOf = (html) => html.match(/<tr>/g).length;
+
+test('a lost dependency is named by its line, with Z, the missing names and the two rows', () => {
+  const shown = present(lostProblem);
+  assert.match(shown.lost, /1 elveszett/);
+  assert.match(shown.lost, /data-line="5">5\. sor<\/a>: <code>B<\/code> → <code>C<\/code>/);
+  assert.match(shown.lost, /Z = \{<code>B<\/code>\}/);
+  assert.match(shown.lost, /hiányzik: <code>C<\/code>/);
+  // The whole two rows over A, B, C, then one projection per schema.
+  const tables = shown.lost.split('<table>').slice(1);
+  assert.strictEqual(tables.length, 3);
+  assert.match(tables[0], /<th scope="row">t2<\/th><td><strong>1<\/strong><\/td><td>0<\/td><td><strong>1<\/strong><\/td>/);
+  assert.match(tables[1], /a\(z\) 1\. sor sémájára/);
+  assert.match(tables[2], /a\(z\) 2\. sor sémájára/);
+  assert.strictEqual(shown.summary, '2 függőség, 1 megőrzött, 1 elveszett.');
+  assert.strictEqual(shown.explanation, 'magyarazat\n');
+});
+
+test('derivations are a table of steps that cite schemas and dependencies by line', () => {
+  const shown = present(answer([['A', 'B'], ['B', 'C']], {
+    preserved: true,
+    dependencies: [
+      { line: 4, left: ['A'], right: ['B'], preserved: true, steps: [{ schema: 1, adds: ['B'] }] },
+      { line: 5, left: ['B'], right: ['C'], preserved: true, steps: [{ schema: 2, adds: ['C'] }] },
+      { line: 6, left: ['A'], right: ['C'], preserved: true,
+        steps: [{ dependency: 4, adds: ['B'] }, { dependency: 5, adds: ['C'] }] },
+      { line: 7, left: ['A'], right: ['A'], preserved: true, steps: [] },
+    ],
+  }));
+  assert.strictEqual(rowsOf(shown.derivations), 1 + 3);  // the head, and no row for line 7
+  assert.match(shown.derivations, /data-line="6">6\. sor<\/a><\/th><td><code>A<\/code> → <code>C<\/code><\/td>/);
+  assert.match(shown.derivations, /<li>függőség, <a [^>]*>4\. sor<\/a>: \+ <code>B<\/code><\/li><li>függőség, <a [^>]*>5\. sor<\/a>: \+ <code>C<\/code><\/li>/);
+  assert.match(shown.lost, /Nincs elveszett/);
+});
+
+test('each kind of lossless-join certificate is drawn', () => {
+  const lossless = present(lostProblem).lossless;
+  assert.match(lossless, /^<p class="answer">Veszteségmentes: a\(z\) <a [^>]*>1\. sor<\/a>/);
+  assert.match(lossless, /<th scope="row">1\.<\/th><td><a [^>]*>4\. sor<\/a><\/td><td><a [^>]*>1\. sor<\/a>, <a [^>]*>2\. sor<\/a><\/td><td><code>B<\/code><\/td>/);
+
+  const outside = present(answer([['A', 'B'], ['C', 'D']], {
+    preserved: true, dependencies: [],
+    lossless: { lossless: false, outside: [{ schema: 1, name: 'C' }, { schema: 2, name: 'A' }] },
+  })).lossless;
+  assert.match(outside, /^<p class="answer">Nem veszteségmentes/);
+  assert.match(outside, /1\. sor<\/a><\/th><td><code>C<\/code>/);
+  assert.match(outside, /2\. sor<\/a><\/th><td><code>A<\/code>/);
+
+  // The tableau as given: a for distinguished, s with its number for a
+  // symbol shared in its column, - for a symbol of the row's own.
+  const tableau = present(answer([['A', 'B'], ['B', 'C']], {
+    preserved: true,
+    dependencies: [{ line: 4, left: ['C'], right: ['B'], preserved: true, steps: [{ schema: 2, adds: ['B'] }] }],
+    lossless: { lossless: false, tableau: [
+      { schema: 1, distinguished: ['A', 'B'], shared: {} },
+      { schema: 2, distinguished: ['B', 'C'], shared: { A: 7 } },
+    ] },
+  })).lossless;
+  assert.match(tableau, /<th scope="col"><code>A<\/code><\/th><th scope="col"><code>B<\/code><\/th><th scope="col"><code>C<\/code><\/th>/);
+  assert.match(tableau, /1\. sor<\/a><\/th><td><strong>a<\/strong><\/td><td><strong>a<\/strong><\/td><td>-<\/td>/);
+  assert.match(tableau, /2\. sor<\/a><\/th><td>s7<\/td><td><strong>a<\/strong><\/td><td><strong>a<\/strong><\/td>/);
+
+  const tooLarge = present(answer([['A']], {
+    preserved: true, dependencies: [], lossless: { lossless: false, tableau: null } })).lossless;
+  assert.match(tooLarge, /túl nagy/);
+
+  const noSchemas = present(answer([], {
+    preserved: true, dependencies: [], lossless: { lossless: false, tableau: [] } })).lossless;
+  assert.match(noSchemas, /nincs összekapcsolandó séma/);
+});
+
+test('names are escaped, and a document without the optional keys still shows', () => {
+  const shown = present(answer([['<b>', "'a&b'"]], {
+    preserved: false,
+    dependencies: [{ line: 3, left: ['<b>'], right: ['"q"'], preserved: false, closure: ['<b>'], missing: ['"q"'] }],
+  }));
+  assert.ok(!shown.lost.includes('<b>'));
+  assert.match(shown.lost, /<code>&lt;b&gt;<\/code> → <code>&quot;q&quot;<\/code>/);
+  assert.match(shown.lost, /<code>&#39;a&amp;b&#39;<\/code>/);
+  assert.match(shown.lossless, /még nem ad számot/);
+
+  const bare = present(answer([['A']], { preserved: true }));
+  assert.strictEqual(bare.summary, '');
+  assert.match(bare.lost, /még nem ad számot/);
+});
+
+test('failures pass through as the program prints them', () => {
+  const message = 'Hiba tortent: \nHianyzo "->" a(z) 4. sorban: B C';
+  assert.deepStrictEqual(present({ status: 1, error: message }), { status: 1, error: message });
+});
+
+test('a large answer names every lost line and cuts only the tables', () => {
+  const count = LIMITS.derivations + LIMITS.lostDetails + 10;
+  const dependencies = [];
+  for (let i = 0; i < count; ++i) {
+    dependencies.push({ line: 2 + 2 * i, left: ['A'], right: ['B'], preserved: true, steps: [{ schema: 1, adds: ['B'] }] });
+    dependencies.push({ line: 3 + 2 * i, left: ['B'], right: ['C'], preserved: false, closure: ['B'], missing: ['C'] });
+  }
+  const shown = present(answer([['A', 'B']], { preserved: false, dependencies }));
+  for (let i = 0; i < count; ++i) assert.ok(shown.lost.includes(`id="lost-${3 + 2 * i}"`), `line ${3 + 2 * i}`);
+  assert.strictEqual(shown.lost.split('<table>').length - 1, 2 * LIMITS.lostDetails);
+  assert.strictEqual(rowsOf(shown.derivations), 1 + LIMITS.derivations);
+  assert.match(shown.derivations, new RegExp(`és még ${count - LIMITS.derivations}`));
+});
