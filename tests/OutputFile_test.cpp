@@ -12,37 +12,14 @@
 #include <string>
 
 #include "expect_failure.h"
+#include "folder_test.h"
 
 namespace depkeep {
 namespace {
 
-class OutputFileTest : public ::testing::Test {
+class OutputFileTest : public FolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    pattern += "/depkeep_output_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
-
-  std::string dir_;
+  std::set<std::string> entries() const { return FolderTest::entries(dir_); }
 };
 
 TEST_F(OutputFileTest, NothingChangesUntilCommitAndCommitReplacesWhole) {

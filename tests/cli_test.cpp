@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_test.h"
 #include "program_runner.h"
 
 namespace depkeep {
@@ -27,33 +28,8 @@ const std::string kNotPreserved = "nem " + kPreserved;
 
 using Outcome = ProgramOutcome;
 
-class CliTest : public ::testing::Test {
+class CliTest : public FolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    pattern += "/depkeep_cli_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  std::string write(const std::string& name, const std::string& content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
-    return path(name);
-  }
-
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  static bool exists(const std::string& file) {
-    struct stat info;
-    return stat(file.c_str(), &info) == 0;
-  }
-
   // Runs depkeep with `args` in the test's folder; `input` becomes its
   // standard input when set; `memoryLimit` caps its address space when set.
   Outcome run(const std::vector<std::string>& args, const std::string& input = "",
@@ -66,7 +42,6 @@ class CliTest : public ::testing::Test {
     return run_program(DEPKEEP_BINARY, args, options);
   }
 
-  std::string dir_;
   std::string output_;  // where standard output goes, when not to a file of the test's
 };
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "folder_test.h"
 #include "program_runner.h"
 
 namespace depkeep {
@@ -46,39 +47,11 @@ LargeProblem large_problem(int lines) {
   return problem;
 }
 
-class ReportReplacementTest : public ::testing::Test {
+class ReportReplacementTest : public FolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    pattern += "/depkeep_replace_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
-    std::filesystem::remove_all(dir_);
-  }
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  std::string write(const std::string& name, const std::string& content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
-    return path(name);
-  }
-
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
-  // The names in `folder`, so that a test sees any file left behind.
-  static std::set<std::string> entries(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      names.insert(entry.path().filename().string());
-    return names;
+    FolderTest::TearDown();
   }
 
   // Mounts a new tmpfs with `options` at `name`; false (the test should be
@@ -97,7 +70,6 @@ class ReportReplacementTest : public ::testing::Test {
     return run_program(DEPKEEP_BINARY, args, options);
   }
 
-  std::string dir_;
   std::vector<std::string> mounts_;
   std::string mount_error_;
 };
