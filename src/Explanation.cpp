@@ -12,7 +12,7 @@ namespace depkeep {
 namespace {
 
 // Counterexample tables are shown while the problem is this small.
-constexpr int kTableNames = 12;
+constexpr std::size_t kTableNames = 12;
 constexpr int kTableSchemas = 20;
 
 class Explainer {
@@ -22,7 +22,7 @@ class Explainer {
     const Decomposition& schemas = *problem.decomposition;
     showTables_ = schemas.count() <= kTableSchemas;
     for (int j = 0; j < schemas.count() && showTables_; ++j)
-      showTables_ = schemas.get(j).count() <= kTableNames;
+      showTables_ = schemas.ids(j).size() <= kTableNames;
   }
 
   void write() {
@@ -65,8 +65,7 @@ class Explainer {
   void derived(int i, const DependencyAccount& account) {
     out_ << text_.dependencyLine(i) << ": " << text_.dependency(i)
          << " -- megorzott, egyik sema sem tartalmazza egyedul. Levezetes:\n";
-    const Dependency& d = problem_.dependencies->get(i);
-    out_ << "  Kiindulas: Z = {" << text_.list(d.left().ids()) << "}\n";
+    out_ << "  Kiindulas: Z = {" << text_.list(problem_.dependencies->leftIds(i)) << "}\n";
     int number = 0;
     for (const ProofStep& step : account.steps) {
       out_ << "  " << ++number << ". ";
@@ -79,7 +78,8 @@ class Explainer {
       }
       out_ << text_.list(step.adds) << '\n';
     }
-    out_ << "  Tehat Z tartalmazza a jobb oldalt: " << text_.list(d.right().ids()) << ".\n";
+    out_ << "  Tehat Z tartalmazza a jobb oldalt: "
+         << text_.list(problem_.dependencies->rightIds(i)) << ".\n";
   }
 
   void lost(int i, const DependencyAccount& account) {
@@ -99,11 +99,11 @@ class Explainer {
     for (NameId a : *account.closure) inZ[a] = 1;
     const Decomposition& schemas = *problem_.decomposition;
     for (int j = 0; j < schemas.count(); ++j) {
-      const AttributeSet& schema = schemas.get(j);
+      const IdSpan schema = schemas.ids(j);
       out_ << "  " << text_.schema(j) << '\n';
-      if (schema.count() == 0) continue;
+      if (schema.empty()) continue;
       std::vector<std::vector<std::string>> rows{{""}, {"t1"}, {"t2"}};
-      for (NameId a : schema.ids()) {
+      for (NameId a : schema) {
         rows[0].push_back(text_.name(a));
         rows[1].emplace_back("0");
         rows[2].emplace_back(inZ[a] ? "0" : "1");

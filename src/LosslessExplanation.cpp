@@ -62,7 +62,7 @@ void explain_tableau(const Problem& problem, const ProblemText& text,
     for (const auto& cell : row.shared) listed[cell.first] = 1;
   }
   for (int j = 0; j < problem.decomposition->count(); ++j)
-    for (NameId id : problem.decomposition->get(j).ids()) listed[id] = 1;
+    for (NameId id : problem.decomposition->ids(j)) listed[id] = 1;
   std::vector<NameId> columns;
   for (NameId id = 0; id < nameCount; ++id)
     if (listed[id]) columns.push_back(id);

@@ -23,8 +23,8 @@ ProblemText::ProblemText(const Problem& problem)
 std::string ProblemText::name(NameId id) const { return to_utf8(names_.name(id)); }
 
 std::string ProblemText::dependency(int index) const {
-  const Dependency& d = problem_.dependencies->get(index);
-  return list(d.left().ids()) + " -> " + list(d.right().ids());
+  return list(problem_.dependencies->leftIds(index)) + " -> " +
+         list(problem_.dependencies->rightIds(index));
 }
 
 std::string ProblemText::dependencyLine(int index) const {
@@ -32,7 +32,7 @@ std::string ProblemText::dependencyLine(int index) const {
 }
 
 std::string ProblemText::schema(int index, std::size_t limit) const {
-  return "(" + list(problem_.decomposition->get(index).ids(), limit) + ") sema (" +
+  return "(" + list(problem_.decomposition->ids(index), limit) + ") sema (" +
          std::to_string(index + 1) + ". sor)";
 }
 

@@ -36,7 +36,7 @@ std::string schemas_json(const Problem& problem) {
   writer.StartArray();
   for (int i = 0; i < decomposition.count(); ++i) {
     writer.StartArray();
-    for (const NameId id : decomposition.get(i).ids()) {
+    for (const NameId id : decomposition.ids(i)) {
       const std::string name = to_utf8(names.name(id));
       writer.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
     }
