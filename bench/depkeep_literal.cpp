@@ -7,8 +7,9 @@
 #include <iostream>
 #include <iterator>
 
-#include "Problem.h"
-#include "reference.h"
+#include "problem/Problem.h"
+#include "reference/reference.h"
+#include "report/Report.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "PreservationEngine.h"
-#include "Problem.h"
+#include "preserve/PreservationEngine.h"
+#include "problem/Problem.h"
 
 namespace {
 

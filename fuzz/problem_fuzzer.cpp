@@ -24,14 +24,16 @@
 #include <string>
 #include <string_view>
 
-#include "AdbException.h"
-#include "Analysis.h"
-#include "LosslessJoin.h"
-#include "PreservationEngine.h"
-#include "Problem.h"
-#include "certificate_checker.h"
-#include "lossless_reference.h"
-#include "reference.h"
+#include "analysis/Analysis.h"
+#include "base/AdbException.h"
+#include "lossless/LosslessJoin.h"
+#include "preserve/PreservationEngine.h"
+#include "problem/Problem.h"
+#include "reference/certificate_checker.h"
+#include "reference/lossless_reference.h"
+#include "reference/model.h"
+#include "reference/reference.h"
+#include "report/Report.h"
 
 namespace {
 
@@ -56,11 +58,7 @@ std::string expected_echo(std::string_view text) {
   return echo + '\n';
 }
 
-depkeep::reference::Names names_of(const depkeep::AttributeSet& set) {
-  depkeep::reference::Names names;
-  for (int i = 0; i < set.count(); ++i) names.push_back(set.get(i));
-  return names;
-}
+using depkeep::reference::names_of;
 
 // The lossless join, with and without each shortcut, against the
 // dense chase; every certificate replayed or re-derived.
@@ -89,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::ostringstream out;
-  depkeep::write_report(text, problem, out);
+  depkeep::write_report(text, problem.decomposition->keeps(*problem.dependencies), out);
   const std::string report = out.str();
   const std::string echo = expected_echo(text);
   check(report.compare(0, echo.size(), echo) == 0);

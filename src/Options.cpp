@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include "AdbException.h"
+#include "base/AdbException.h"
 
 namespace depkeep {
 

@@ -6,14 +6,16 @@
 #include <iostream>
 #include <string>
 
-#include "AdbException.h"
-#include "Analysis.h"
-#include "Explanation.h"
-#include "FileTools.h"
-#include "HugePages.h"
-#include "JsonReport.h"
 #include "Options.h"
-#include "Problem.h"
+#include "analysis/Analysis.h"
+#include "base/AdbException.h"
+#include "base/HugePages.h"
+#include "files/FileTools.h"
+#include "problem/Problem.h"
+#include "report/Explanation.h"
+#include "report/Failure.h"
+#include "report/JsonReport.h"
+#include "report/Report.h"
 
 namespace {
 
@@ -35,11 +37,9 @@ int run(const depkeep::Options& options) {
   // Only now, with the whole problem read, is the report opened; a regular
   // file is replaced whole when the report is closed.
   auto report = depkeep::safe_oopen(reportPath);
-  if (accounting) {
-    depkeep::write_report(text, problem, analysis.preserved, *report);
-  } else {
-    depkeep::write_report(text, problem, *report);
-  }
+  const bool preserved =
+      accounting ? analysis.preserved : problem.decomposition->keeps(*problem.dependencies);
+  depkeep::write_report(text, preserved, *report);
   depkeep::safe_oclose(std::move(report), reportPath);
 
   // Standard output gets the account only once the report is safe, so a
@@ -70,11 +70,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     return run(options);
-  } catch (const depkeep::AdbException& failure) {
-    std::cerr << "Hiba tortent: \n" << failure.getMessage() << std::endl;
-    return 1;
   } catch (...) {
-    std::cerr << "Ismeretlen hiba" << std::endl;
-    return 3;
+    const depkeep::FailureReport failure = depkeep::report_current_failure();
+    std::cerr << failure.message << std::endl;
+    return failure.status;
   }
 }

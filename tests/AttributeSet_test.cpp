@@ -1,12 +1,13 @@
-#include "AttributeSet.h"
+#include "problem/AttributeSet.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "AdbException.h"
+#include "base/AdbException.h"
 #include "expect_failure.h"
+#include "reference/model.h"
 
 namespace depkeep {
 namespace {
@@ -17,11 +18,7 @@ AttributeSet set_of(const std::vector<std::string>& names) {
   return set;
 }
 
-std::vector<std::string> names_of(const AttributeSet& set) {
-  std::vector<std::string> names;
-  for (int i = 0; i < set.count(); ++i) names.push_back(set.get(i));
-  return names;
-}
+using reference::names_of;
 
 TEST(AttributeSetTest, AddKeepsFirstPositionAndExactNames) {
   AttributeSet set = set_of({"B", "A", "B", "b", "'A'", "A"});

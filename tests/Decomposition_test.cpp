@@ -1,12 +1,12 @@
-#include "Decomposition.h"
+#include "problem/Decomposition.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "AdbException.h"
-#include "Problem.h"
+#include "base/AdbException.h"
 #include "expect_failure.h"
+#include "problem/Problem.h"
 
 namespace depkeep {
 namespace {

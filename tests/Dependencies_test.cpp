@@ -1,13 +1,13 @@
-#include "Dependencies.h"
+#include "problem/Dependencies.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "AdbException.h"
-#include "StringTokenizer.h"
+#include "base/AdbException.h"
 #include "expect_failure.h"
+#include "problem/StringTokenizer.h"
 
 namespace depkeep {
 namespace {

@@ -1,31 +1,19 @@
-#include "LosslessJoin.h"
+#include "lossless/LosslessJoin.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "Problem.h"
-#include "lossless_reference.h"
+#include "problem/Problem.h"
+#include "reference/lossless_reference.h"
+#include "reference/model.h"
 
 namespace depkeep {
 namespace {
 
 using Certificate = LosslessAccount::Certificate;
 
-reference::Problem model_of(const Problem& problem) {
-  auto names = [](const AttributeSet& set) {
-    reference::Names result;
-    for (int i = 0; i < set.count(); ++i) result.push_back(set.get(i));
-    return result;
-  };
-  reference::Problem model;
-  for (int j = 0; j < problem.decomposition->count(); ++j)
-    model.schemas.push_back(names(problem.decomposition->get(j)));
-  for (int i = 0; i < problem.dependencies->count(); ++i)
-    model.fds.push_back(
-        {names(problem.dependencies->get(i).left()), names(problem.dependencies->get(i).right())});
-  return model;
-}
+using reference::model_of;
 
 TEST(LosslessJoinTest, TextbookCases) {
   const struct {

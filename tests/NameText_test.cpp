@@ -1,4 +1,4 @@
-#include "NameText.h"
+#include "report/NameText.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "files/OutputFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // the two sections read apart (on two threads for large problems) and joined
 // onto one name table, all against the line-by-line stream readers.
 
-#include "Problem.h"
+#include "problem/Problem.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "AdbException.h"
-#include "FileTools.h"
-#include "LineReader.h"
-#include "MemoryInput.h"
+#include "base/AdbException.h"
+#include "base/LineReader.h"
+#include "files/FileTools.h"
+#include "files/MemoryInput.h"
 
 namespace depkeep {
 namespace {

@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "PreservationEngine.h"
-#include "certificate_checker.h"
-#include "reference.h"
+#include "preserve/PreservationEngine.h"
+#include "reference/certificate_checker.h"
+#include "reference/reference.h"
 
 namespace depkeep {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "AdbException.h"
+#include "base/AdbException.h"
 
 namespace depkeep {
 

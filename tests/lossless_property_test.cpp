@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "LosslessJoin.h"
-#include "Problem.h"
-#include "lossless_reference.h"
+#include "lossless/LosslessJoin.h"
+#include "problem/Problem.h"
+#include "reference/lossless_reference.h"
 
 namespace depkeep {
 namespace {

@@ -3,9 +3,9 @@
 #include <climits>
 #include <string>
 
-#include "AdbException.h"
-#include "StringTokenizer.h"
+#include "base/AdbException.h"
 #include "expect_failure.h"
+#include "problem/StringTokenizer.h"
 
 namespace depkeep {
 namespace {

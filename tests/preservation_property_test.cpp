@@ -6,9 +6,10 @@
 #include <random>
 #include <string>
 
-#include "PreservationEngine.h"
-#include "Problem.h"
-#include "reference.h"
+#include "preserve/PreservationEngine.h"
+#include "problem/Problem.h"
+#include "reference/model.h"
+#include "reference/reference.h"
 
 namespace depkeep {
 namespace {
@@ -16,11 +17,7 @@ namespace {
 // Names that differ only in case or apostrophes are different names.
 const reference::Names kSmallPool = {"A", "a", "B", "'A'", "C", "D", "b", "'x y'"};
 
-reference::Names names_of(const AttributeSet& set) {
-  reference::Names names;
-  for (int i = 0; i < set.count(); ++i) names.push_back(set.get(i));
-  return names;
-}
+using reference::names_of;
 
 reference::Names numbered_pool(int size) {
   reference::Names pool;

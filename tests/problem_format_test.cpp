@@ -8,22 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "AdbException.h"
-#include "Decomposition.h"
-#include "Dependencies.h"
-#include "StringTokenizer.h"
+#include "base/AdbException.h"
 #include "expect_failure.h"
+#include "problem/Decomposition.h"
+#include "problem/Dependencies.h"
+#include "problem/StringTokenizer.h"
+#include "reference/model.h"
 
 namespace depkeep {
 namespace {
 
 using Names = std::vector<std::string>;
 
-Names names_of(const AttributeSet& set) {
-  Names names;
-  for (int i = 0; i < set.count(); ++i) names.push_back(set.get(i));
-  return names;
-}
+using reference::names_of;
 
 Names tokens_of(const std::string& text) {
   StringTokenizer tokens(text, " ,()", '\'');

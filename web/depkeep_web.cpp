@@ -11,12 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include "AdbException.h"
-#include "Analysis.h"
-#include "Explanation.h"
-#include "JsonReport.h"
-#include "NameText.h"
-#include "Problem.h"
+#include "analysis/Analysis.h"
+#include "problem/Problem.h"
+#include "report/Explanation.h"
+#include "report/Failure.h"
+#include "report/JsonReport.h"
+#include "report/NameText.h"
+#include "report/Report.h"
 
 namespace depkeep {
 namespace {
@@ -71,10 +72,9 @@ emscripten::val on_problem(const std::string& text, Work work) {
     result.set("status", 0);
     work(problem, result);
     return result;
-  } catch (const AdbException& error) {
-    return failure(1, "Hiba tortent: \n" + error.getMessage());
   } catch (...) {
-    return failure(3, "Ismeretlen hiba");
+    const FailureReport report = report_current_failure();
+    return failure(report.status, report.message);
   }
 }
 
@@ -83,7 +83,7 @@ emscripten::val on_problem(const std::string& text, Work work) {
 emscripten::val verdict(const std::string& text) {
   return on_problem(text, [&text](const Problem& problem, emscripten::val& result) {
     std::ostringstream report;
-    write_report(text, problem, report);
+    write_report(text, problem.decomposition->keeps(*problem.dependencies), report);
     result.set("verdict", verdict_in_utf8(report.str()));
     result.set("report", bytes(report.str()));
   });

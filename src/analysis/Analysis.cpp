@@ -1,0 +1,31 @@
+#include "analysis/Analysis.h"
+
+#include <algorithm>
+
+#include "lossless/LosslessJoin.h"
+#include "preserve/PreservationEngine.h"
+#include "problem/Problem.h"
+
+namespace depkeep {
+
+Analysis analyze(const Problem& problem) {
+  Analysis analysis;
+  analysis.dependencies =
+      PreservationEngine(*problem.decomposition, *problem.dependencies).accountForAll();
+  for (const DependencyAccount& account : analysis.dependencies)
+    analysis.preserved = analysis.preserved && account.preserved;
+  analysis.lossless = decide_lossless(*problem.decomposition, *problem.dependencies);
+  return analysis;
+}
+
+std::vector<ProofStep> derivation(const Problem& problem, const DependencyAccount& account,
+                                  int index) {
+  if (account.heldBy < 0) return account.steps;
+  const IdSpan left = problem.dependencies->leftIds(index);
+  ProofStep step{ProofStep::Kind::kSchema, account.heldBy, {}};
+  for (NameId a : problem.dependencies->rightIds(index))
+    if (std::find(left.begin(), left.end(), a) == left.end()) step.adds.push_back(a);
+  return {step};
+}
+
+}  // namespace depkeep

@@ -1,0 +1,34 @@
+#ifndef DEPKEEP_ANALYSIS_H_
+#define DEPKEEP_ANALYSIS_H_
+
+#include <memory>
+#include <vector>
+
+#include "lossless/LosslessAccount.h"
+#include "preserve/Proof.h"
+#include "problem/NameTable.h"
+
+namespace depkeep {
+
+struct Problem;
+
+// Every dependency of a problem decided, each with its certificate, and
+// the lossless join with its own. Names are ids of the problem's one name
+// table.
+struct Analysis {
+  bool preserved = true;                        // every dependency preserved
+  std::vector<DependencyAccount> dependencies;  // one per dependency, in file order
+  LosslessAccount lossless;
+};
+
+// Decides every dependency of `problem`, and whether the join is lossless.
+Analysis analyze(const Problem& problem);
+
+// The derivation of the dependency at `index`, whose account is `account`,
+// with the step of a single holding schema spelled out.
+std::vector<ProofStep> derivation(const Problem& problem, const DependencyAccount& account,
+                                  int index);
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_ANALYSIS_H_

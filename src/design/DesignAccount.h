@@ -1,0 +1,95 @@
+#ifndef DEPKEEP_DESIGN_DESIGN_ACCOUNT_H_
+#define DEPKEEP_DESIGN_DESIGN_ACCOUNT_H_
+
+// What the design account answers about a problem's schemas, and what
+// proves each answer: keys, normal forms with their witnesses, a minimal
+// cover of the dependencies, and decompositions built from it.
+//
+// Throughout, X+ is the closure of X under all the problem's dependencies,
+// and what holds in a schema R is X -> (X+ & R) for every X inside R.
+
+#include <cstddef>
+#include <vector>
+
+#include "problem/NameTable.h"
+
+namespace depkeep {
+
+using NameList = std::vector<NameId>;
+
+// The normal forms, weakest first; every schema is at least in 1NF.
+enum class NormalForm { kUndecided, k1NF, k2NF, k3NF, kBCNF };
+
+// One step of a derivation of A from X under all the dependencies: the
+// dependency at `dependency` (an index, from 0), whose left side lies in
+// what X reached so far, adds `adds`, names of its right side.
+struct DesignStep {
+  int dependency = 0;
+  NameList adds;
+};
+
+// A dependency X -> A that holds in schema R and breaks a normal form:
+// A lies in R and in X+ but not in X, the steps derive it from X, and
+// `outside` is a name of R outside X+, so X is no superkey of R. For 3NF
+// and 2NF, A is non-prime (no key of R holds it); for 2NF, X is a proper
+// part of `key`, a key of R.
+struct Violation {
+  NameList left;  // X, ascending ids
+  NameId right = NameTable::kNoName;
+  NameId outside = NameTable::kNoName;
+  NameList key;  // 2NF only
+  std::vector<DesignStep> steps;
+};
+
+// One schema (or the universe) judged.
+struct SchemaDesign {
+  // Its keys, each ascending, in the order found; cut at the limit (or by
+  // the budget) when `keysComplete` is false.
+  std::vector<NameList> keys;
+  bool keysComplete = true;
+  // The highest form it reaches, or kUndecided when the budget ran out
+  // first; then the violations below are the forms known to fail.
+  NormalForm normalForm = NormalForm::kUndecided;
+  // A witness for each form the schema fails; kept by form: [0] BCNF, [1]
+  // 3NF, [2] 2NF. `fails[f]` tells whether that form's witness is set.
+  bool fails[3] = {false, false, false};
+  Violation violations[3];
+};
+
+// A dependency of the minimal cover: one name on the right.
+struct CoverDependency {
+  NameList left;  // ascending ids
+  NameId right = NameTable::kNoName;
+};
+
+struct DesignAccount {
+  // Every name of the problem, of schemas and of dependencies, in
+  // first-seen order (the name table's order), judged as one schema.
+  NameList universe;
+  SchemaDesign universeDesign;
+  // One a schema line, in file order.
+  std::vector<SchemaDesign> schemas;
+  // Equivalent to the dependencies; each right side one name; no left name
+  // and no dependency can be dropped.
+  std::vector<CoverDependency> cover;
+  // The 3NF synthesis from the cover: lossless, preserving, each schema in
+  // 3NF, none inside another.
+  std::vector<NameList> synthesis;
+  // A lossless decomposition of the universe, each schema in BCNF, and the
+  // dependencies (indexes, from 0, ascending) that it does not preserve.
+  std::vector<NameList> bcnf;
+  std::vector<int> bcnfLost;
+  // Schemas to add to the problem's own so that together they preserve
+  // every dependency and join losslessly: none when they already do.
+  std::vector<NameList> repair;
+};
+
+// How far the design account may search; budgets count steps, never time,
+// so the same input gives the same account everywhere.
+struct DesignLimits {
+  std::size_t maxKeys = 1000;  // keys listed a schema
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_DESIGN_DESIGN_ACCOUNT_H_

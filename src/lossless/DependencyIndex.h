@@ -1,0 +1,48 @@
+#ifndef DEPKEEP_LOSSLESS_DEPENDENCY_INDEX_H_
+#define DEPKEEP_LOSSLESS_DEPENDENCY_INDEX_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "problem/AttributeSet.h"
+
+namespace depkeep {
+
+class Dependencies;
+
+// Lists of ids one after another: list i is items[begin[i], begin[i + 1]).
+struct IdLists {
+  std::vector<std::uint32_t> begin{0};
+  std::vector<std::uint32_t> items;
+
+  IdSpan operator[](std::size_t i) const {
+    return {items.data() + begin[i], items.data() + begin[i + 1]};
+  }
+  std::size_t count() const { return begin.size() - 1; }
+  // Ends the list whose items were appended last.
+  void close() { begin.push_back(static_cast<std::uint32_t>(items.size())); }
+};
+
+// The dependencies as flat lists of name ids, for the chase: each side by
+// dependency, and the dependencies by the names of their left sides.
+class DependencyIndex {
+ public:
+  // `nameCount` bounds every id of `dependencies`' table.
+  DependencyIndex(const Dependencies& dependencies, std::size_t nameCount);
+
+  std::size_t count() const { return left_.count(); }
+  IdSpan left(std::size_t dependency) const { return left_[dependency]; }
+  IdSpan right(std::size_t dependency) const { return right_[dependency]; }
+  // The dependencies whose left side holds `name`, ascending.
+  IdSpan watchers(NameId name) const { return watchers_[name]; }
+  // The dependencies with an empty left side, ascending.
+  const std::vector<std::uint32_t>& emptyLeft() const { return emptyLeft_; }
+
+ private:
+  IdLists left_, right_, watchers_;
+  std::vector<std::uint32_t> emptyLeft_;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_LOSSLESS_DEPENDENCY_INDEX_H_

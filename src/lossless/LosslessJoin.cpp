@@ -1,0 +1,260 @@
+#include "lossless/LosslessJoin.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "lossless/DependencyIndex.h"
+#include "lossless/PairwiseJoin.h"
+#include "lossless/TableauChase.h"
+#include "problem/Decomposition.h"
+#include "problem/Dependencies.h"
+
+namespace depkeep {
+
+namespace {
+
+// Closures of one schema's names at a time, each stopping as soon as it
+// holds every name of the schemas.
+class SchemaClosure {
+ public:
+  SchemaClosure(const DependencyIndex& dependencies, const std::vector<char>& inSchemas,
+                std::size_t schemaNames)
+      : dependencies_(dependencies),
+        inSchemas_(inSchemas),
+        schemaNames_(schemaNames),
+        reachedAt_(inSchemas.size(), 0),
+        countedAt_(dependencies.count(), 0),
+        missing_(dependencies.count(), 0) {}
+
+  // True when the closure of `schema` holds every name of the schemas;
+  // otherwise reached() tells which it holds. Subtracts its work from
+  // `budget`.
+  bool coversAll(IdSpan schema, std::int64_t& budget) {
+    ++epoch_;
+    reached_.clear();
+    held_ = 0;
+    for (NameId id : schema) reach(id);
+    for (std::uint32_t d : dependencies_.emptyLeft())
+      for (NameId id : dependencies_.right(d)) reach(id);
+    for (std::size_t next = 0; next < reached_.size() && held_ < schemaNames_; ++next) {
+      const IdSpan watchers = dependencies_.watchers(reached_[next]);
+      budget -= static_cast<std::int64_t>(watchers.size()) + 1;
+      for (std::uint32_t d : watchers) {
+        if (countedAt_[d] != epoch_) {
+          countedAt_[d] = epoch_;
+          missing_[d] = static_cast<std::uint32_t>(dependencies_.left(d).size());
+        }
+        if (--missing_[d] == 0)
+          for (NameId id : dependencies_.right(d)) reach(id);
+      }
+    }
+    return held_ == schemaNames_;
+  }
+  bool reached(NameId id) const { return reachedAt_[id] == epoch_; }
+
+ private:
+  void reach(NameId id) {
+    if (reachedAt_[id] == epoch_) return;
+    reachedAt_[id] = epoch_;
+    reached_.push_back(id);
+    if (inSchemas_[id]) ++held_;
+  }
+
+  const DependencyIndex& dependencies_;
+  const std::vector<char>& inSchemas_;
+  const std::size_t schemaNames_;
+  std::uint32_t epoch_ = 0;
+  std::vector<std::uint32_t> reachedAt_;  // by name
+  std::vector<std::uint32_t> countedAt_;  // by dependency
+  std::vector<std::uint32_t> missing_;    // by dependency: left names not yet reached
+  std::vector<NameId> reached_;
+  std::size_t held_ = 0;
+};
+
+// Lossy without a chase. Every two rows come to agree on W = {}+ and on
+// nothing else by themselves, so schemas linked by a shared name outside W
+// form groups; when two groups have names outside W, the instance of two
+// tuples, t1 distinguished on W and the first group's names, t2 on W and
+// the other groups' names, agrees exactly on W, a closed set, and so
+// satisfies every dependency, yet the join of its projections holds the
+// all-distinguished tuple, which it lacks. Returns that instance as a
+// tableau (rows of the first group are t1, the others t2; no rows unless
+// `withTableau`), or nothing when the schemas hold together.
+std::optional<std::vector<TableauRow>> split_tableau(const Decomposition& decomposition,
+                                                     const std::vector<char>& inW,
+                                                     bool withTableau) {
+  const auto schemas = static_cast<std::size_t>(decomposition.count());
+  std::vector<std::size_t> parent(schemas);
+  for (std::size_t j = 0; j < schemas; ++j) parent[j] = j;
+  auto find = [&](std::size_t j) {
+    while (parent[j] != j) j = parent[j] = parent[parent[j]];
+    return j;
+  };
+  std::vector<std::size_t> holder(inW.size(), SIZE_MAX);  // a schema holding the name
+  for (std::size_t j = 0; j < schemas; ++j)
+    for (NameId id : decomposition.ids(static_cast<int>(j))) {
+      if (inW[id]) continue;
+      if (holder[id] == SIZE_MAX) {
+        holder[id] = j;
+      } else {
+        parent[find(j)] = find(holder[id]);
+      }
+    }
+  std::size_t first = SIZE_MAX;
+  bool split = false;
+  for (std::size_t id = 0; id < inW.size() && !split; ++id) {
+    if (holder[id] == SIZE_MAX) continue;
+    if (first == SIZE_MAX) first = find(holder[id]);
+    split = find(holder[id]) != first;
+  }
+  if (!split) return std::nullopt;
+  if (!withTableau) return std::vector<TableauRow>{};
+
+  std::vector<char> inFirst(inW.size(), 0);  // names of the first group
+  for (std::size_t j = 0; j < schemas; ++j)
+    if (find(j) == first)
+      for (NameId id : decomposition.ids(static_cast<int>(j))) inFirst[id] = 1;
+  std::vector<char> inRest(inW.size(), 0);
+  for (std::size_t j = 0; j < schemas; ++j)
+    if (find(j) != first)
+      for (NameId id : decomposition.ids(static_cast<int>(j))) inRest[id] = 1;
+  std::vector<TableauRow> tableau(schemas);
+  for (std::size_t j = 0; j < schemas; ++j) {
+    const bool isFirst = find(j) == first;
+    const std::vector<char>& own = isFirst ? inFirst : inRest;
+    for (NameId id = 0; id < inW.size(); ++id) {
+      if (inW[id] || own[id]) {
+        tableau[j].distinguished.push_back(id);
+      } else {
+        tableau[j].shared.emplace_back(id, isFirst ? 1 : 2);
+      }
+    }
+  }
+  return tableau;
+}
+
+LosslessAccount lossless_by(int row, std::vector<ChaseStep> steps) {
+  LosslessAccount account;
+  account.lossless = true;
+  account.certificate = LosslessAccount::Certificate::kSteps;
+  account.row = row;
+  account.steps = std::move(steps);
+  return account;
+}
+
+}  // namespace
+
+// First the outside certificate, which most lossy problems have: a name of
+// the schemas on no right side is outside the closure of every schema that
+// lacks it, so only the schemas that hold all such names need a closure,
+// and the first whose closure holds every name ends the search. Then the
+// pairwise growth of such rows, which settles most lossless problems
+// quickly, within a budget of some tens of times the problem's size; then the
+// chase itself.
+LosslessAccount decide_lossless(const Decomposition& decomposition,
+                                const Dependencies& dependencies,
+                                const LosslessShortcuts& shortcuts) {
+  LosslessAccount account;
+  const int schemas = decomposition.count();
+  if (schemas == 0) return account;
+  const std::size_t nameCount = decomposition.table()->size();
+  std::vector<char> inSchemas(nameCount, 0);
+  std::size_t schemaNames = 0, schemaCells = 0;
+  for (int j = 0; j < schemas; ++j) {
+    schemaCells += decomposition.ids(j).size();
+    for (NameId id : decomposition.ids(j))
+      if (!inSchemas[id]) {
+        inSchemas[id] = 1;
+        ++schemaNames;
+      }
+  }
+  for (int j = 0; j < schemas; ++j)
+    if (decomposition.ids(j).size() == schemaNames) return lossless_by(j, {});
+
+  std::vector<char> onRight(nameCount, 0);
+  std::size_t dependencyNames = 0;
+  for (int d = 0; d < dependencies.count(); ++d) {
+    dependencyNames += dependencies.leftIds(d).size() + dependencies.rightIds(d).size();
+    for (NameId id : dependencies.rightIds(d)) onRight[id] = 1;
+  }
+  std::vector<NameId> unreachable;  // names of the schemas on no right side
+  for (NameId id = 0; id < nameCount; ++id)
+    if (inSchemas[id] && !onRight[id]) unreachable.push_back(id);
+
+  std::vector<NameId> outside(static_cast<std::size_t>(schemas), NameTable::kNoName);
+  std::vector<int> inSchemaAt(nameCount, -1);
+  for (int j = 0; j < schemas; ++j) {
+    for (NameId id : decomposition.ids(j)) inSchemaAt[id] = j;
+    for (NameId id : unreachable)
+      if (inSchemaAt[id] != j) {
+        outside[static_cast<std::size_t>(j)] = id;
+        break;
+      }
+  }
+
+  std::int64_t budget =
+      64 * static_cast<std::int64_t>(nameCount + schemaCells + dependencyNames) + 1000000;
+  std::optional<DependencyIndex> index;
+  std::optional<SchemaClosure> closure;
+  std::optional<PairwiseJoin> pairwise;
+  std::vector<ChaseStep> steps;
+  bool mayBeComplete = false;  // some row's closure holds every name
+  for (int j = 0; j < schemas; ++j) {
+    if (outside[static_cast<std::size_t>(j)] != NameTable::kNoName) continue;
+    if (!index) {
+      index.emplace(dependencies, nameCount);
+      closure.emplace(*index, inSchemas, schemaNames);
+    }
+    // Past the budget only the first such row is needed, to rule out the
+    // outside certificate.
+    if (mayBeComplete && budget <= 0) break;
+    if (!closure->coversAll(decomposition.ids(j), budget)) {
+      for (NameId id = 0; id < nameCount; ++id)
+        if (inSchemas[id] && !closure->reached(id)) {
+          outside[static_cast<std::size_t>(j)] = id;
+          break;
+        }
+      continue;
+    }
+    mayBeComplete = true;
+    if (budget <= 0 || !shortcuts.pairwiseFirst) break;
+    if (!pairwise) pairwise.emplace(decomposition, *index, inSchemas, schemaNames);
+    if (pairwise->complete(j, budget, steps)) return lossless_by(j, std::move(steps));
+  }
+  if (!mayBeComplete) {
+    account.certificate = LosslessAccount::Certificate::kOutside;
+    account.outside = std::move(outside);
+    return account;
+  }
+
+  // Where the chase would fill many cells, the two-tuple counterexample,
+  // when there is one, settles the answer without it; a small tableau is
+  // chased, so that its final state can be read as it would be by hand.
+  const std::size_t cells = static_cast<std::size_t>(schemas) * nameCount;
+  if (cells > shortcuts.chasedCells) {
+    std::vector<char> inW(nameCount, 0);
+    closure->coversAll({nullptr, nullptr}, budget);
+    for (NameId id = 0; id < nameCount; ++id) inW[id] = closure->reached(id) ? 1 : 0;
+    const bool written = cells <= LosslessAccount::kTableauLimit;
+    if (auto split = split_tableau(decomposition, inW, written)) {
+      if (written) {
+        account.tableau = std::move(*split);
+      } else {
+        account.certificate = LosslessAccount::Certificate::kTableauOmitted;
+      }
+      return account;
+    }
+  }
+
+  TableauChase chase(decomposition, *index, inSchemas, schemaNames);
+  const int row = chase.run();
+  if (row >= 0) return lossless_by(row, chase.stepsTo(row));
+  if (chase.listedNames() > LosslessAccount::kTableauLimit) {
+    account.certificate = LosslessAccount::Certificate::kTableauOmitted;
+  } else {
+    account.tableau = chase.tableau();
+  }
+  return account;
+}
+
+}  // namespace depkeep

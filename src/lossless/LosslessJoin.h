@@ -1,0 +1,35 @@
+#ifndef DEPKEEP_LOSSLESS_JOIN_H_
+#define DEPKEEP_LOSSLESS_JOIN_H_
+
+#include <cstddef>
+
+#include "lossless/LosslessAccount.h"
+
+namespace depkeep {
+
+class Decomposition;
+class Dependencies;
+
+// The shortcuts to an answer that decide_lossless() may take. Tests turn
+// them off, or force them on small problems, to check every path.
+struct LosslessShortcuts {
+  // A quick pairwise growth of rows tries to prove the join lossless first.
+  bool pairwiseFirst = true;
+  // A tableau of more cells (schemas x names) is refuted without a chase
+  // when its schemas fall into groups joined only through names that every
+  // two rows agree on; the certificate is then the two-tuple instance, in
+  // the tableau's form (or left out beyond kTableauLimit cells).
+  std::size_t chasedCells = 250'000;
+};
+
+// Decides whether the join of `decomposition`'s schemas is lossless under
+// `dependencies`, which must share one name table. The outside certificate
+// is given whenever one exists. A problem without schemas is lossy, with an
+// empty tableau; schemas without names join losslessly, by row 0.
+LosslessAccount decide_lossless(const Decomposition& decomposition,
+                                const Dependencies& dependencies,
+                                const LosslessShortcuts& shortcuts = {});
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_LOSSLESS_JOIN_H_

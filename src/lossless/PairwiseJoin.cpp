@@ -1,0 +1,169 @@
+#include "lossless/PairwiseJoin.h"
+
+#include <algorithm>
+
+#include "problem/Decomposition.h"
+
+namespace depkeep {
+
+PairwiseJoin::PairwiseJoin(const Decomposition& decomposition, const DependencyIndex& dependencies,
+                           const std::vector<char>& inSchemas, std::size_t schemaNames)
+    : decomposition_(decomposition), dependencies_(dependencies), schemaNames_(schemaNames) {
+  const std::size_t nameCount = inSchemas.size();
+  const int schemas = decomposition.count();
+  schemasOf_.begin.assign(nameCount + 1, 0);
+  for (int j = 0; j < schemas; ++j)
+    for (NameId id : decomposition.ids(j)) ++schemasOf_.begin[id + 1];
+  for (std::size_t i = 0; i < nameCount; ++i) schemasOf_.begin[i + 1] += schemasOf_.begin[i];
+  schemasOf_.items.resize(schemasOf_.begin.back());
+  std::vector<std::uint32_t> fill(schemasOf_.begin.begin(), schemasOf_.begin.end() - 1);
+  for (int j = 0; j < schemas; ++j)
+    for (NameId id : decomposition.ids(j))
+      schemasOf_.items[fill[id]++] = static_cast<std::uint32_t>(j);
+
+  inZAt_.assign(nameCount, 0);
+  zOrigin_.assign(nameCount, kNone);
+  agreeAt_.assign(nameCount, 0);
+  agreeFiring_.assign(nameCount, kNone);
+  otherAt_.assign(nameCount, 0);
+  queuedAt_.assign(static_cast<std::size_t>(schemas), 0);
+  countedAt_.assign(dependencies.count(), 0);
+  missing_.assign(dependencies.count(), 0);
+}
+
+bool PairwiseJoin::complete(int row, std::int64_t& budget, std::vector<ChaseStep>& steps) {
+  const auto t = static_cast<std::uint32_t>(row);
+  ++rowEpoch_;
+  firings_.clear();
+  names_.clear();
+  needs_.clear();
+  queue_.clear();
+  zNames_.clear();
+  for (NameId id : decomposition_.ids(row)) {
+    inZAt_[id] = rowEpoch_;
+    zOrigin_[id] = kNone;
+  }
+  if (decomposition_.ids(row).size() == schemaNames_) {
+    steps.clear();
+    return true;
+  }
+  for (NameId id : decomposition_.ids(row)) enqueueSchemasOf(id, t, t);
+  for (std::size_t head = 0; head < queue_.size() && budget > 0; ++head) {
+    const std::uint32_t other = queue_[head];
+    queuedAt_[other] = 0;
+    if (visit(t, other, budget)) {
+      steps = trace(t);
+      return true;
+    }
+  }
+  return false;
+}
+
+void PairwiseJoin::enqueueSchemasOf(NameId name, std::uint32_t row, std::uint32_t skipped) {
+  for (std::uint32_t j : schemasOf_[name]) {
+    if (j == row || j == skipped || queuedAt_[j] == rowEpoch_) continue;
+    queuedAt_[j] = rowEpoch_;
+    queue_.push_back(j);
+  }
+}
+
+bool PairwiseJoin::visit(std::uint32_t row, std::uint32_t other, std::int64_t& budget) {
+  ++visitEpoch_;
+  agreed_.clear();
+  gained_.clear();
+  targetsLeft_ = 0;
+  const IdSpan schema = decomposition_.ids(static_cast<int>(other));
+  budget -= static_cast<std::int64_t>(schema.size());
+  for (NameId id : schema) {
+    otherAt_[id] = visitEpoch_;
+    if (inZAt_[id] != rowEpoch_) {
+      ++targetsLeft_;
+    } else {
+      // Both rows are distinguished here.
+      agreeAt_[id] = visitEpoch_;
+      agreeFiring_[id] = kNone;
+      agreed_.push_back(id);
+    }
+  }
+  if (targetsLeft_ == 0 || agreed_.empty()) return false;
+  for (std::uint32_t d : dependencies_.emptyLeft()) fire(d, other);
+  for (std::size_t next = 0; next < agreed_.size() && targetsLeft_ > 0; ++next) {
+    const IdSpan watchers = dependencies_.watchers(agreed_[next]);
+    budget -= static_cast<std::int64_t>(watchers.size()) + 1;
+    for (std::uint32_t d : watchers) {
+      if (countedAt_[d] != visitEpoch_) {
+        countedAt_[d] = visitEpoch_;
+        missing_[d] = static_cast<std::uint32_t>(dependencies_.left(d).size());
+      }
+      if (--missing_[d] == 0) fire(d, other);
+      if (targetsLeft_ == 0) break;
+    }
+  }
+  // Another visit of `other` could only repeat this one, until Z gains
+  // another of its names through some other schema.
+  for (NameId id : gained_) enqueueSchemasOf(id, row, other);
+  return zNames_.size() + decomposition_.ids(static_cast<int>(row)).size() == schemaNames_;
+}
+
+void PairwiseJoin::fire(std::uint32_t dependency, std::uint32_t other) {
+  const IdSpan right = dependencies_.right(dependency);
+  if (std::all_of(right.begin(), right.end(),
+                  [&](NameId id) { return agreeAt_[id] == visitEpoch_; }))
+    return;
+  const auto firing = static_cast<std::uint32_t>(firings_.size());
+  const auto needsBegin = static_cast<std::uint32_t>(needs_.size());
+  for (NameId id : dependencies_.left(dependency)) {
+    // A name where both rows started out distinguished needs what made
+    // this row distinguished there (nothing for its own schema's names).
+    const std::uint32_t source = agreeFiring_[id] != kNone ? agreeFiring_[id] : zOrigin_[id];
+    if (source != kNone) needs_.push_back(source);
+  }
+  const auto namesBegin = static_cast<std::uint32_t>(names_.size());
+  for (NameId id : right) {
+    if (agreeAt_[id] == visitEpoch_) continue;
+    agreeAt_[id] = visitEpoch_;
+    agreeFiring_[id] = firing;
+    agreed_.push_back(id);
+    names_.push_back(id);
+    if (otherAt_[id] == visitEpoch_ && inZAt_[id] != rowEpoch_) {
+      inZAt_[id] = rowEpoch_;
+      zOrigin_[id] = firing;
+      zNames_.push_back(id);
+      gained_.push_back(id);
+      --targetsLeft_;
+    }
+  }
+  firings_.push_back({dependency, other, namesBegin, static_cast<std::uint32_t>(names_.size()),
+                      needsBegin, static_cast<std::uint32_t>(needs_.size())});
+}
+
+std::vector<ChaseStep> PairwiseJoin::trace(std::uint32_t row) const {
+  std::vector<char> needed(firings_.size(), 0);
+  std::vector<std::uint32_t> work;
+  auto need = [&](std::uint32_t firing) {
+    if (!needed[firing]) {
+      needed[firing] = 1;
+      work.push_back(firing);
+    }
+  };
+  for (NameId id : zNames_) need(zOrigin_[id]);
+  while (!work.empty()) {
+    const Firing& firing = firings_[work.back()];
+    work.pop_back();
+    for (std::uint32_t k = firing.needsBegin; k < firing.needsEnd; ++k) need(needs_[k]);
+  }
+  std::vector<ChaseStep> steps;
+  for (std::size_t f = 0; f < firings_.size(); ++f) {
+    if (!needed[f]) continue;
+    const Firing& firing = firings_[f];
+    ChaseStep step;
+    step.dependency = static_cast<int>(firing.dependency);
+    step.rows[0] = static_cast<int>(row);
+    step.rows[1] = static_cast<int>(firing.other);
+    step.names.assign(names_.begin() + firing.namesBegin, names_.begin() + firing.namesEnd);
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+}  // namespace depkeep

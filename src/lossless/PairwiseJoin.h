@@ -1,0 +1,80 @@
+#ifndef DEPKEEP_LOSSLESS_PAIRWISE_JOIN_H_
+#define DEPKEEP_LOSSLESS_PAIRWISE_JOIN_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "lossless/DependencyIndex.h"
+#include "lossless/LosslessJoin.h"
+
+namespace depkeep {
+
+class Decomposition;
+
+// A quick way to a lossless verdict: grows one row of the tableau by
+// chasing it against one other row at a time, that row as it starts out.
+// Joining row t with row j, both distinguished on W = Z & Rj (Z being t's
+// distinguished names), makes them agree on W+, so t gains W+ & Rj. Each
+// gain comes from real chase steps, so a row made complete this way proves
+// the join lossless; a row that stays short proves nothing, since the full
+// chase also lets the other rows grow.
+//
+// How: a schema is visited when Z gains one of its names; each visit's
+// closure counts a dependency's missing left names and stops as soon as
+// the schema's names that Z lacks are reached.
+class PairwiseJoin {
+ public:
+  // `inSchemas` marks the names of the schemas, `schemaNames` counts them.
+  // Every argument must outlive this object.
+  PairwiseJoin(const Decomposition& decomposition, const DependencyIndex& dependencies,
+               const std::vector<char>& inSchemas, std::size_t schemaNames);
+
+  // Tries to make `row` complete, spending at most about `budget` units of
+  // work (each a name or a dependency looked at), which it subtracts. When
+  // it succeeds, returns true and sets `steps` to the chase steps the row
+  // needs, in order.
+  bool complete(int row, std::int64_t& budget, std::vector<ChaseStep>& steps);
+
+ private:
+  struct Firing {
+    std::uint32_t dependency, other;
+    std::uint32_t namesBegin, namesEnd;  // the names it made agree, in names_
+    std::uint32_t needsBegin, needsEnd;  // the firings it needs, in needs_
+  };
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  // Chases `row` against schema `other`; true when the row became complete.
+  bool visit(std::uint32_t row, std::uint32_t other, std::int64_t& budget);
+  void fire(std::uint32_t dependency, std::uint32_t other);
+  // Queues the schemas holding `name`, but for `row` and `skipped`.
+  void enqueueSchemasOf(NameId name, std::uint32_t row, std::uint32_t skipped);
+  std::vector<ChaseStep> trace(std::uint32_t row) const;
+
+  const Decomposition& decomposition_;
+  const DependencyIndex& dependencies_;
+  const std::size_t schemaNames_;
+  IdLists schemasOf_;  // schemas by name
+
+  // Scratch state, reset by bumping an epoch instead of clearing.
+  std::uint32_t rowEpoch_ = 0, visitEpoch_ = 0;
+  std::vector<std::uint32_t> inZAt_;        // by name, stamped with the row epoch
+  std::vector<std::uint32_t> zOrigin_;      // by name: the firing that made it distinguished
+  std::vector<std::uint32_t> queuedAt_;     // by schema, stamped with the row epoch
+  std::vector<std::uint32_t> agreeAt_;      // by name, stamped with the visit epoch
+  std::vector<std::uint32_t> agreeFiring_;  // by name: the firing that made the rows agree
+  std::vector<std::uint32_t> otherAt_;      // by name: in the other schema, visit epoch
+  std::vector<std::uint32_t> countedAt_;    // by dependency, visit epoch
+  std::vector<std::uint32_t> missing_;      // by dependency: left names not yet agreed
+  std::vector<NameId> agreed_;              // names agreed in this visit, to propagate
+  std::vector<std::uint32_t> queue_;        // schemas to visit
+  std::vector<NameId> gained_;              // names Z gained in this visit
+  std::vector<NameId> zNames_;              // names Z gained, beyond the row's schema
+  std::size_t targetsLeft_ = 0;
+  std::vector<Firing> firings_;
+  std::vector<NameId> names_;
+  std::vector<std::uint32_t> needs_;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_LOSSLESS_PAIRWISE_JOIN_H_

@@ -1,0 +1,140 @@
+#include "preserve/DerivationBuilder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/Epoch.h"
+
+namespace depkeep {
+
+WalkLog::WalkLog(std::size_t nameCount) : stepOf_(nameCount, 0), joinedAt_(nameCount, 0) {}
+
+void WalkLog::restart() {
+  next_epoch(epoch_, joinedAt_);
+  steps_.clear();
+  adds_.clear();
+  order_.clear();
+  open_ = false;
+}
+
+void WalkLog::joinLeft(NameId name) {
+  if (joinedAt_[name] == epoch_) return;
+  joinedAt_[name] = epoch_;
+  stepOf_[name] = kInLeft;
+  order_.push_back(name);
+}
+
+void WalkLog::begin(ProofStep::Kind kind, std::uint32_t index) {
+  const auto at = static_cast<std::uint32_t>(adds_.size());
+  steps_.push_back({kind, index, at, at});
+  open_ = true;
+}
+
+void WalkLog::join(NameId name) {
+  if (!open_) {
+    joinLeft(name);
+    return;
+  }
+  if (joinedAt_[name] == epoch_) return;
+  joinedAt_[name] = epoch_;
+  stepOf_[name] = static_cast<std::uint32_t>(steps_.size() - 1);
+  order_.push_back(name);
+  adds_.push_back(name);
+  steps_.back().addsEnd = static_cast<std::uint32_t>(adds_.size());
+}
+
+void WalkLog::end() {
+  open_ = false;
+  if (steps_.back().addsBegin == steps_.back().addsEnd) steps_.pop_back();
+}
+
+DerivationBuilder::DerivationBuilder(std::size_t nameCount, std::size_t dependencyCount,
+                                     Names schemaNames, Names leftNames, Names rightNames)
+    : schemaNames_(std::move(schemaNames)),
+      leftNames_(std::move(leftNames)),
+      rightNames_(std::move(rightNames)),
+      inLeftAt_(nameCount, 0),
+      coverAt_(nameCount, 0),
+      cover_(nameCount, 0),
+      seenAt_(nameCount, 0),
+      inProofAt_(nameCount, 0),
+      citedAt_(dependencyCount, 0) {}
+
+void DerivationBuilder::start(const WalkLog& log, IdSpan left) {
+  log_ = &log;
+  const std::uint32_t epoch = next_epoch(walkEpoch_, inLeftAt_, coverAt_);
+  for (NameId a : left) inLeftAt_[a] = epoch;
+  keptAt_.assign(log.steps().size(), 0);
+  next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_);
+}
+
+std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
+  const WalkLog& log = *log_;
+  const std::uint32_t walk = walkEpoch_;
+  const std::uint32_t epoch = next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_);
+
+  // Back from Y: each needed name is cited or given by its step, whose own
+  // footing is needed in turn.
+  std::vector<NameId> needed;
+  std::vector<std::uint32_t> cited, kept;
+  auto need = [&](NameId a) {
+    if (inLeftAt_[a] == walk || seenAt_[a] == epoch) return;
+    seenAt_[a] = epoch;
+    needed.push_back(a);
+  };
+  for (NameId a : rightNames_(dependency)) need(a);
+  while (!needed.empty()) {
+    const NameId a = needed.back();
+    needed.pop_back();
+    if (coverAt_[a] == walk) {
+      if (citedAt_[cover_[a]] != epoch) {
+        citedAt_[cover_[a]] = epoch;
+        cited.push_back(cover_[a]);
+      }
+      continue;
+    }
+    const std::uint32_t s = log.stepOf(a);
+    if (keptAt_[s] == epoch) continue;
+    keptAt_[s] = epoch;
+    kept.push_back(s);
+    const WalkLog::Step& step = log.steps()[s];
+    if (step.kind == ProofStep::Kind::kDependency) {
+      for (NameId b : leftNames_(step.index)) need(b);
+    } else {
+      for (NameId b : schemaNames_(step.index))
+        if (log.inZ(b) && (log.stepOf(b) == WalkLog::kInLeft || log.stepOf(b) < s)) need(b);
+    }
+  }
+
+  // Forward: citations first (their left side is X), then the kept steps in
+  // the walk's order, each with the needed names new to this derivation's
+  // Z: a step may add any of what it gives, and the rest serve nothing.
+  std::vector<ProofStep> steps;
+  auto emit = [&](ProofStep::Kind kind, std::uint32_t index, auto names) {
+    ProofStep step{kind, static_cast<int>(index), {}};
+    for (NameId a : names) {
+      if (seenAt_[a] != epoch || inProofAt_[a] == epoch) continue;
+      inProofAt_[a] = epoch;
+      step.adds.push_back(a);
+    }
+    if (!step.adds.empty()) steps.push_back(std::move(step));
+  };
+  std::sort(cited.begin(), cited.end());
+  for (std::uint32_t c : cited) emit(ProofStep::Kind::kDependency, c, rightNames_(c));
+  std::sort(kept.begin(), kept.end());
+  for (std::uint32_t s : kept) {
+    const WalkLog::Step& step = log.steps()[s];
+    emit(step.kind, step.index,
+         IdSpan{log.adds().data() + step.addsBegin, log.adds().data() + step.addsEnd});
+  }
+
+  // Later derivations from this walk may cite this one.
+  for (NameId a : rightNames_(dependency)) {
+    if (coverAt_[a] == walk || inLeftAt_[a] == walk) continue;
+    coverAt_[a] = walk;
+    cover_[a] = dependency;
+  }
+  return steps;
+}
+
+}  // namespace depkeep

@@ -1,0 +1,89 @@
+#ifndef DEPKEEP_PRESERVE_DERIVATION_BUILDER_H_
+#define DEPKEEP_PRESERVE_DERIVATION_BUILDER_H_
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "preserve/Proof.h"
+#include "problem/AttributeSet.h"
+
+namespace depkeep {
+
+// What one walk from a left side X did: the steps that grew Z, in order,
+// and which step gave each name. Reused from walk to walk.
+class WalkLog {
+ public:
+  static constexpr std::uint32_t kInLeft = UINT32_MAX;  // the step of X's names
+
+  explicit WalkLog(std::size_t nameCount);
+
+  // Forgets the last walk.
+  void restart();
+  // Names joining Z outside any step belong to X.
+  void joinLeft(NameId name);
+  // Opens a step; names that join until the next end() are its additions.
+  void begin(ProofStep::Kind kind, std::uint32_t index);
+  void join(NameId name);
+  // Closes the step, dropping it when it added nothing.
+  void end();
+
+  struct Step {
+    ProofStep::Kind kind;
+    std::uint32_t index;
+    std::uint32_t addsBegin, addsEnd;  // into adds()
+  };
+  const std::vector<Step>& steps() const { return steps_; }
+  const std::vector<NameId>& adds() const { return adds_; }
+  // Z's names in the order they joined, X's first.
+  const std::vector<NameId>& order() const { return order_; }
+  bool inZ(NameId name) const { return joinedAt_[name] == epoch_; }
+  // The step that gave `name`, which must be in Z; kInLeft for X's names.
+  std::uint32_t stepOf(NameId name) const { return stepOf_[name]; }
+
+ private:
+  std::vector<Step> steps_;
+  std::vector<NameId> adds_, order_;
+  std::vector<std::uint32_t> stepOf_, joinedAt_;
+  std::uint32_t epoch_ = 0;
+  bool open_ = false;
+};
+
+// Turns one walk into short derivations for the dependencies X -> Y that it
+// proved. A derivation keeps only the steps that its Y needs, going back
+// through what each kept step stood on: a schema step on the names of its
+// schema that Z held before it, a dependency step on the cited
+// dependency's left side. Where a name is the right side of a dependency
+// with the same left side that was derived earlier from the same walk,
+// citing that dependency replaces the steps behind the name, so along a
+// chain each derivation is one or two steps. Each step lists only the names
+// that Y or a later step needs.
+class DerivationBuilder {
+ public:
+  using Names = std::function<IdSpan(std::uint32_t)>;
+
+  // `schemaNames(s)`, `leftNames(d)` and `rightNames(d)` give the names of
+  // schema s and of dependency d's sides.
+  DerivationBuilder(std::size_t nameCount, std::size_t dependencyCount, Names schemaNames,
+                    Names leftNames, Names rightNames);
+
+  // Starts on the dependencies proven by the walk in `log`, whose left side
+  // is `left`. The log must stay unchanged until the next start().
+  void start(const WalkLog& log, IdSpan left);
+  // The derivation of `dependency`, whose right side lies in the walk's Z.
+  // Later derivations from this walk may cite it, so dependencies are best
+  // taken in the order the walk completed them.
+  std::vector<ProofStep> derive(std::uint32_t dependency);
+
+ private:
+  Names schemaNames_, leftNames_, rightNames_;
+  const WalkLog* log_ = nullptr;
+  std::vector<std::uint32_t> inLeftAt_, coverAt_, cover_, seenAt_, inProofAt_;  // by name
+  std::vector<std::uint32_t> keptAt_;                                           // by step
+  std::vector<std::uint32_t> citedAt_;                                          // by dependency
+  std::uint32_t walkEpoch_ = 0, deriveEpoch_ = 0;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_PRESERVE_DERIVATION_BUILDER_H_

@@ -1,0 +1,46 @@
+#ifndef DEPKEEP_PRESERVE_PROOF_H_
+#define DEPKEEP_PRESERVE_PROOF_H_
+
+// What the preservation test answers for one dependency, and what proves it.
+
+#include <memory>
+#include <vector>
+
+#include "problem/NameTable.h"
+
+namespace depkeep {
+
+// One step of a derivation of X -> Y that starts from Z = X. A schema step
+// adds names of schema R that lie in (Z & R)+ & R, + being the closure under
+// all the dependencies; a dependency step cites a preserved dependency
+// whose left side lies in Z and adds names of its right side. Every step
+// adds at least one name that Z lacked.
+struct ProofStep {
+  enum class Kind { kSchema, kDependency };
+  Kind kind = Kind::kSchema;
+  int index = 0;             // the schema's or the cited dependency's index, from 0
+  std::vector<NameId> adds;  // in the order they joined Z
+};
+
+// What settles one dependency X -> Y.
+struct DependencyAccount {
+  bool preserved = false;
+  // Preserved by one schema alone, which holds X and Y: its index. The
+  // derivation is then the one step of that schema adding Y's names outside
+  // X, which derivation() spells out; no step is kept here, as most
+  // dependencies of large problems are of this kind.
+  int heldBy = -1;
+  // Preserved otherwise: the derivation; after its last step Y lies in Z
+  // (none when Y lies in X). Citations only go to dependencies whose own
+  // derivations do not lead back here.
+  std::vector<ProofStep> steps;
+  // Lost: Z, the smallest set holding X that no schema adds to (in the
+  // order its names joined; one list shared by the lost dependencies with
+  // the same left side), and the names of Y outside it (never empty).
+  std::shared_ptr<const std::vector<NameId>> closure;
+  std::vector<NameId> missing;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_PRESERVE_PROOF_H_

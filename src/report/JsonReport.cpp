@@ -1,0 +1,232 @@
+#include "report/JsonReport.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <string>
+#include <vector>
+
+#include "report/NameText.h"
+
+namespace depkeep {
+
+namespace {
+
+// RapidJSON's output stream over a std::ostream, through a buffer of its
+// own: the writer puts one character at a time.
+class JsonSink {
+ public:
+  using Ch = char;
+
+  explicit JsonSink(std::ostream& out) : out_(out), buffer_(1 << 16) {}
+
+  void Put(char c) {
+    buffer_[used_++] = c;
+    if (used_ == buffer_.size()) Flush();
+  }
+  // The writer reserves room before it puts a run of characters unchecked
+  // (a long name may need more than the buffer holds).
+  void Reserve(std::size_t count) {
+    if (used_ + count < buffer_.size()) return;
+    Flush();
+    if (count >= buffer_.size()) buffer_.resize(count + 1);
+  }
+  void PutUnchecked(char c) { buffer_[used_++] = c; }
+  void Flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+  }
+
+ private:
+  std::ostream& out_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+// RapidJSON finds these by argument-dependent lookup, in preference to its
+// generic forms, which check for a full buffer character by character.
+inline void PutReserve(JsonSink& sink, std::size_t count) { sink.Reserve(count); }
+inline void PutUnsafe(JsonSink& sink, char c) { sink.PutUnchecked(c); }
+
+// Every name of the table as a JSON string, encoded once: large accounts
+// name the same names millions of times.
+class EncodedNames {
+ public:
+  explicit EncodedNames(const NameTable& names) {
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text_);
+    std::string utf8;
+    start_.reserve(names.size() + 1);
+    for (NameId id = 0; id < names.size(); ++id) {
+      start_.push_back(text_.GetSize());
+      utf8.clear();
+      append_utf8(names.name(id), utf8);
+      writer.Reset(text_);
+      writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+    }
+    start_.push_back(text_.GetSize());
+  }
+
+  const char* data(NameId id) const { return text_.GetString() + start_[id]; }
+  std::size_t size(NameId id) const { return start_[id + 1] - start_[id]; }
+
+ private:
+  rapidjson::StringBuffer text_;
+  std::vector<std::size_t> start_;
+};
+
+class JsonWriter {
+ public:
+  JsonWriter(const Problem& problem, std::ostream& out)
+      : problem_(problem), names_(*problem.dependencies->table()), sink_(out), writer_(sink_) {}
+
+  void write(const Analysis& analysis) {
+    writer_.StartObject();
+    writer_.Key("preserved");
+    writer_.Bool(analysis.preserved);
+    writer_.Key("dependencies");
+    writer_.StartArray();
+    const Dependencies& dependencies = *problem_.dependencies;
+    for (int i = 0; i < dependencies.count(); ++i) {
+      // Names are spread over memory: fetching those of the dependencies a
+      // little ahead overlaps their cache misses.
+      if (i + 16 < dependencies.count()) prefetchSides(i + 16);
+      if (i + 8 < dependencies.count()) prefetchNames(i + 8);
+      writeDependency(i, analysis.dependencies[static_cast<std::size_t>(i)]);
+    }
+    writer_.EndArray();
+    writer_.Key("lossless");
+    writeLossless(analysis.lossless);
+    writer_.EndObject();
+    sink_.Put('\n');
+    sink_.Flush();
+  }
+
+ private:
+  void prefetchSides(int i) const { __builtin_prefetch(problem_.dependencies->leftIds(i).begin()); }
+  void prefetchNames(int i) const {
+    const Dependencies& dependencies = *problem_.dependencies;
+    for (IdSpan side : {dependencies.leftIds(i), dependencies.rightIds(i)})
+      for (NameId id : side) __builtin_prefetch(names_.data(id));
+  }
+
+  void name(NameId id) {
+    writer_.RawValue(names_.data(id), names_.size(id), rapidjson::kStringType);
+  }
+
+  template <typename Ids>
+  void names(const char* key, const Ids& ids) {
+    writer_.Key(key);
+    writer_.StartArray();
+    for (NameId id : ids) name(id);
+    writer_.EndArray();
+  }
+
+  void writeDependency(int i, const DependencyAccount& account) {
+    writer_.StartObject();
+    writer_.Key("line");
+    writer_.Int64(problem_.dependencies->lineNumber(i));
+    names("left", problem_.dependencies->leftIds(i));
+    names("right", problem_.dependencies->rightIds(i));
+    writer_.Key("preserved");
+    writer_.Bool(account.preserved);
+    if (account.preserved) {
+      writer_.Key("steps");
+      writer_.StartArray();
+      for (const ProofStep& step : derivation(problem_, account, i)) {
+        writer_.StartObject();
+        if (step.kind == ProofStep::Kind::kSchema) {
+          writer_.Key("schema");
+          writer_.Int64(step.index + 1LL);
+        } else {
+          writer_.Key("dependency");
+          writer_.Int64(problem_.dependencies->lineNumber(step.index));
+        }
+        names("adds", step.adds);
+        writer_.EndObject();
+      }
+      writer_.EndArray();
+    } else {
+      names("closure", *account.closure);
+      names("missing", account.missing);
+    }
+    writer_.EndObject();
+  }
+
+  void writeLossless(const LosslessAccount& account) {
+    using Certificate = LosslessAccount::Certificate;
+    writer_.StartObject();
+    writer_.Key("lossless");
+    writer_.Bool(account.lossless);
+    switch (account.certificate) {
+      case Certificate::kSteps:
+        writer_.Key("row");
+        writer_.Int64(account.row + 1LL);
+        writer_.Key("steps");
+        writer_.StartArray();
+        for (const ChaseStep& step : account.steps) {
+          writer_.StartObject();
+          writer_.Key("dependency");
+          writer_.Int64(problem_.dependencies->lineNumber(step.dependency));
+          writer_.Key("rows");
+          writer_.StartArray();
+          for (int row : step.rows) writer_.Int64(row + 1LL);
+          writer_.EndArray();
+          names("names", step.names);
+          writer_.EndObject();
+        }
+        writer_.EndArray();
+        break;
+      case Certificate::kOutside:
+        writer_.Key("outside");
+        writer_.StartArray();
+        for (std::size_t j = 0; j < account.outside.size(); ++j) {
+          writer_.StartObject();
+          writer_.Key("schema");
+          writer_.Int64(static_cast<std::int64_t>(j) + 1);
+          writer_.Key("name");
+          name(account.outside[j]);
+          writer_.EndObject();
+        }
+        writer_.EndArray();
+        break;
+      case Certificate::kTableau:
+        writer_.Key("tableau");
+        writer_.StartArray();
+        for (std::size_t j = 0; j < account.tableau.size(); ++j) {
+          const TableauRow& row = account.tableau[j];
+          writer_.StartObject();
+          writer_.Key("schema");
+          writer_.Int64(static_cast<std::int64_t>(j) + 1);
+          names("distinguished", row.distinguished);
+          writer_.Key("shared");
+          writer_.StartObject();
+          for (const auto& [id, number] : row.shared) {
+            writer_.RawValue(names_.data(id), names_.size(id), rapidjson::kStringType);
+            writer_.Uint(number);
+          }
+          writer_.EndObject();
+          writer_.EndObject();
+        }
+        writer_.EndArray();
+        break;
+      case Certificate::kTableauOmitted:
+        writer_.Key("tableau");
+        writer_.Null();
+        break;
+    }
+    writer_.EndObject();
+  }
+
+  const Problem& problem_;
+  const EncodedNames names_;
+  JsonSink sink_;
+  rapidjson::Writer<JsonSink> writer_;
+};
+
+}  // namespace
+
+void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out) {
+  JsonWriter(problem, out).write(analysis);
+}
+
+}  // namespace depkeep

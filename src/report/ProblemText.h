@@ -1,0 +1,61 @@
+#ifndef DEPKEEP_REPORT_PROBLEM_TEXT_H_
+#define DEPKEEP_REPORT_PROBLEM_TEXT_H_
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "problem/Problem.h"
+
+namespace depkeep {
+
+// How the explanations name the parts of a problem, in UTF-8: names, name
+// lists, dependencies and schemas with their file lines; and small aligned
+// tables.
+class ProblemText {
+ public:
+  // Long name lists are cut beyond this many names.
+  static constexpr std::size_t kListedNames = 40;
+
+  explicit ProblemText(const Problem& problem);
+
+  std::string name(NameId id) const;
+  // The names joined by ", ", "(ures)" for none; beyond `limit` names, a
+  // count and a pointer to --json instead of the rest.
+  template <typename Ids>
+  std::string list(const Ids& ids, std::size_t limit = SIZE_MAX) const {
+    std::string text;
+    std::size_t shown = 0;
+    for (NameId id : ids) {
+      if (shown == limit) {
+        text += ", ... (" + std::to_string(ids.size()) + " nev)";
+        break;
+      }
+      if (shown++ > 0) text += ", ";
+      text += name(id);
+    }
+    return text.empty() ? "(ures)" : text;
+  }
+  // "A, B -> C" for the dependency at `index`, and "5. sor", its line.
+  std::string dependency(int index) const;
+  std::string dependencyLine(int index) const;
+  // "(A, B) sema (1. sor)" for the schema at `index`, with at most `limit`
+  // of its names.
+  std::string schema(int index, std::size_t limit = kListedNames) const;
+  // Schemas named in passing, as in a derivation's steps, show this many.
+  static constexpr std::size_t kNamesInPassing = 6;
+
+  // Writes `rows` as a table, each indented by `indent`, cells aligned by
+  // the characters they show.
+  static void table(std::ostream& out, const std::vector<std::vector<std::string>>& rows,
+                    const std::string& indent);
+
+ private:
+  const Problem& problem_;
+  const NameTable& names_;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_REPORT_PROBLEM_TEXT_H_

@@ -1,0 +1,178 @@
+#include "reference/certificate_checker.h"
+
+#include <algorithm>
+#include <set>
+
+#include "reference/reference.h"
+
+namespace depkeep {
+namespace {
+
+using NameSet = std::set<std::string>;
+
+NameSet text_of(const AttributeSet& set) {
+  NameSet names;
+  for (int i = 0; i < set.count(); ++i) names.insert(set.get(i));
+  return names;
+}
+
+bool holds(const NameSet& z, const NameSet& names) {
+  return std::includes(z.begin(), z.end(), names.begin(), names.end());
+}
+
+class Checker {
+ public:
+  Checker(const Problem& problem, const Analysis& analysis)
+      : problem_(problem), analysis_(analysis), names_(*problem.decomposition->table()) {
+    const Decomposition& schemas = *problem.decomposition;
+    const Dependencies& dependencies = *problem.dependencies;
+    for (int j = 0; j < schemas.count(); ++j) {
+      schemas_.push_back(text_of(schemas.get(j)));
+      reference_.schemas.emplace_back(schemas_.back().begin(), schemas_.back().end());
+    }
+    for (int i = 0; i < dependencies.count(); ++i) {
+      const Dependency& d = dependencies.get(i);
+      left_.push_back(text_of(d.left()));
+      right_.push_back(text_of(d.right()));
+      reference_.fds.push_back({{left_.back().begin(), left_.back().end()},
+                                {right_.back().begin(), right_.back().end()}});
+    }
+  }
+
+  std::vector<std::string> run() {
+    const auto count = static_cast<int>(left_.size());
+    if (analysis_.dependencies.size() != left_.size()) return {"wrong number of accounts"};
+    bool all = true;
+    for (int i = 0; i < count; ++i) {
+      const DependencyAccount& account = analysis_.dependencies[static_cast<std::size_t>(i)];
+      all = all && account.preserved;
+      if (account.preserved) {
+        checkDerivation(i, account);
+      } else {
+        checkLost(i, account);
+      }
+    }
+    if (all != analysis_.preserved) fault(-1, "overall verdict is not the conjunction");
+    checkCitationsAcyclic();
+    return faults_;
+  }
+
+ private:
+  void fault(int i, const std::string& what) {
+    faults_.push_back("dependency " + std::to_string(i) + ": " + what);
+  }
+
+  NameSet text_of_ids(const std::vector<NameId>& ids) const {
+    NameSet names;
+    for (NameId id : ids) names.insert(std::string(names_.name(id)));
+    return names;
+  }
+
+  // (Z & R)+ & R under all the dependencies, by the literal closure.
+  NameSet schema_gives(const NameSet& z, const NameSet& schema) const {
+    reference::Names seed;
+    for (const auto& a : z)
+      if (schema.count(a)) seed.push_back(a);
+    NameSet gives;
+    for (const auto& a : reference::close(reference_.fds, seed))
+      if (schema.count(a)) gives.insert(a);
+    return gives;
+  }
+
+  void checkDerivation(int i, const DependencyAccount& account) {
+    NameSet z = left_[static_cast<std::size_t>(i)];
+    for (const ProofStep& step : derivation(problem_, account, i)) {
+      const NameSet adds = text_of_ids(step.adds);
+      if (adds.empty() || adds.size() != step.adds.size())
+        fault(i, "a step adds no name, or twice");
+      for (const auto& a : adds)
+        if (z.count(a)) fault(i, "a step adds " + a + ", which Z holds");
+      if (step.kind == ProofStep::Kind::kSchema) {
+        if (step.index < 0 || static_cast<std::size_t>(step.index) >= schemas_.size()) {
+          fault(i, "no such schema");
+          return;
+        }
+        if (!holds(schema_gives(z, schemas_[static_cast<std::size_t>(step.index)]), adds))
+          fault(i, "schema " + std::to_string(step.index) + " does not give what it adds");
+      } else {
+        const auto c = static_cast<std::size_t>(step.index);
+        if (step.index < 0 || c >= left_.size()) {
+          fault(i, "no such dependency");
+          return;
+        }
+        if (!analysis_.dependencies[c].preserved) fault(i, "cites a lost dependency");
+        if (!holds(z, left_[c])) fault(i, "cites a dependency whose left side is not in Z");
+        if (!holds(right_[c], adds)) fault(i, "adds names outside the cited right side");
+        cites_.emplace_back(i, step.index);
+      }
+      z.insert(adds.begin(), adds.end());
+    }
+    if (!holds(z, right_[static_cast<std::size_t>(i)])) fault(i, "Y is not in Z at the end");
+  }
+
+  void checkLost(int i, const DependencyAccount& account) {
+    const auto index = static_cast<std::size_t>(i);
+    // The smallest set holding X that no schema adds to, by rounds.
+    NameSet z = left_[index];
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const NameSet& schema : schemas_)
+        for (const auto& a : schema_gives(z, schema)) grew = z.insert(a).second || grew;
+    }
+    if (!account.closure) {
+      fault(i, "no closure");
+      return;
+    }
+    if (text_of_ids(*account.closure) != z) fault(i, "closure is not the fixpoint");
+    if (account.closure->size() != z.size()) fault(i, "closure lists a name twice");
+    NameSet missing;
+    for (const auto& a : right_[index])
+      if (!z.count(a)) missing.insert(a);
+    if (missing.empty()) fault(i, "lost, but Y lies in the fixpoint");
+    if (text_of_ids(account.missing) != missing || account.missing.size() != missing.size())
+      fault(i, "missing names are not Y's names outside Z");
+  }
+
+  void checkCitationsAcyclic() {
+    // Depth-first search over the citation graph; a back edge is a circle.
+    const std::size_t n = left_.size();
+    std::vector<std::vector<int>> edges(n);
+    for (const auto& [from, to] : cites_) edges[static_cast<std::size_t>(from)].push_back(to);
+    std::vector<int> state(n, 0);  // 0 new, 1 on the path, 2 done
+    for (std::size_t root = 0; root < n; ++root) {
+      if (state[root] != 0) continue;
+      std::vector<std::pair<std::size_t, std::size_t>> path{{root, 0}};
+      state[root] = 1;
+      while (!path.empty()) {
+        auto& [v, next] = path.back();
+        if (next < edges[v].size()) {
+          const auto w = static_cast<std::size_t>(edges[v][next++]);
+          if (state[w] == 1) fault(static_cast<int>(v), "citations go round in a circle");
+          if (state[w] == 0) {
+            state[w] = 1;
+            path.emplace_back(w, 0);
+          }
+        } else {
+          state[v] = 2;
+          path.pop_back();
+        }
+      }
+    }
+  }
+
+  const Problem& problem_;
+  const Analysis& analysis_;
+  const NameTable& names_;
+  reference::Problem reference_;
+  std::vector<NameSet> schemas_, left_, right_;
+  std::vector<std::pair<int, int>> cites_;
+  std::vector<std::string> faults_;
+};
+
+}  // namespace
+
+std::vector<std::string> check_certificates(const Problem& problem, const Analysis& analysis) {
+  return Checker(problem, analysis).run();
+}
+
+}  // namespace depkeep

@@ -1,0 +1,31 @@
+#ifndef DEPKEEP_TESTS_CERTIFICATE_CHECKER_H_
+#define DEPKEEP_TESTS_CERTIFICATE_CHECKER_H_
+
+// An independent check of the certificates that analyze() gives: it works on
+// names as text, with the closures of the literal algorithm, and trusts
+// nothing of the engine.
+
+#include <string>
+#include <vector>
+
+#include "analysis/Analysis.h"
+#include "problem/Problem.h"
+
+namespace depkeep {
+
+// Checks every certificate of `analysis`:
+// - a derivation starts from Z = X; a schema step adds names of its schema
+//   that lie in (Z & R)+ & R; a dependency step cites a preserved
+//   dependency whose left side lies in Z and adds names of its right side;
+//   every step adds a name Z lacked; Y lies in Z after the last step;
+//   citations never go round in a circle;
+// - a lost dependency's closure is exactly the smallest set holding X that
+//   no schema adds to, and its missing names are exactly Y's names outside
+//   it;
+// - the overall verdict is the conjunction.
+// Returns a description of each fault found; empty when all hold.
+std::vector<std::string> check_certificates(const Problem& problem, const Analysis& analysis);
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_TESTS_CERTIFICATE_CHECKER_H_
