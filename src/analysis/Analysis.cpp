@@ -2,19 +2,25 @@
 
 #include <algorithm>
 
+#include "design/Design.h"
 #include "lossless/LosslessJoin.h"
 #include "preserve/PreservationEngine.h"
 #include "problem/Problem.h"
 
 namespace depkeep {
 
-Analysis analyze(const Problem& problem) {
+Analysis analyze(const Problem& problem, const DesignLimits& limits) {
   Analysis analysis;
   analysis.dependencies =
       PreservationEngine(*problem.decomposition, *problem.dependencies).accountForAll();
   for (const DependencyAccount& account : analysis.dependencies)
     analysis.preserved = analysis.preserved && account.preserved;
   analysis.lossless = decide_lossless(*problem.decomposition, *problem.dependencies);
+  DesignFacts facts;
+  facts.lossless = analysis.lossless.lossless;
+  for (std::size_t i = 0; i < analysis.dependencies.size(); ++i)
+    if (!analysis.dependencies[i].preserved) facts.lostDependencies.push_back(static_cast<int>(i));
+  analysis.design = design_account(*problem.decomposition, *problem.dependencies, facts, limits);
   return analysis;
 }
 

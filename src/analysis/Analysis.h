@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "design/DesignAccount.h"
 #include "lossless/LosslessAccount.h"
 #include "preserve/Proof.h"
 #include "problem/NameTable.h"
@@ -19,10 +20,11 @@ struct Analysis {
   bool preserved = true;                        // every dependency preserved
   std::vector<DependencyAccount> dependencies;  // one per dependency, in file order
   LosslessAccount lossless;
+  DesignAccount design;  // keys, normal forms, the cover and designs built from it
 };
 
 // Decides every dependency of `problem`, and whether the join is lossless.
-Analysis analyze(const Problem& problem);
+Analysis analyze(const Problem& problem, const DesignLimits& limits = {});
 
 // The derivation of the dependency at `index`, whose account is `account`,
 // with the step of a single holding schema spelled out.

@@ -1,0 +1,28 @@
+#ifndef DEPKEEP_DESIGN_DESIGN_H_
+#define DEPKEEP_DESIGN_DESIGN_H_
+
+#include <vector>
+
+#include "design/DesignAccount.h"
+
+namespace depkeep {
+
+class Decomposition;
+class Dependencies;
+
+// What the other deciders found, which the repair builds on.
+struct DesignFacts {
+  std::vector<int> lostDependencies;  // indexes, from 0, ascending
+  bool lossless = false;
+};
+
+// Judges every schema of `decomposition` and the universe, finds a minimal
+// cover of `dependencies` (which share the decomposition's name table), the
+// 3NF synthesis and a BCNF decomposition from it, and the repair of the
+// decomposition given `facts` about it.
+DesignAccount design_account(const Decomposition& decomposition, const Dependencies& dependencies,
+                             const DesignFacts& facts, const DesignLimits& limits = {});
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_DESIGN_DESIGN_H_
