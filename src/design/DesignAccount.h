@@ -8,6 +8,7 @@
 // Throughout, X+ is the closure of X under all the problem's dependencies,
 // and what holds in a schema R is X -> (X+ & R) for every X inside R.
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -52,8 +53,8 @@ struct SchemaDesign {
   NormalForm normalForm = NormalForm::kUndecided;
   // A witness for each form the schema fails; kept by form: [0] BCNF, [1]
   // 3NF, [2] 2NF. `fails[f]` tells whether that form's witness is set.
-  bool fails[3] = {false, false, false};
-  Violation violations[3];
+  std::array<bool, 3> fails{};
+  std::array<Violation, 3> violations;
 };
 
 // A dependency of the minimal cover: one name on the right.
