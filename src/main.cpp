@@ -3,6 +3,7 @@
 // then the verdict. --explain and --json add, on standard output, what
 // proves each answer.
 
+#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -54,6 +55,9 @@ int run(const depkeep::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that leaves early (`| head`) makes a write fail, which is then
+  // reported with status 1, instead of ending the run by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   try {
     const depkeep::Options options = depkeep::parse_options(argc, argv);

@@ -52,5 +52,24 @@ TEST(NameTextTest, OtherNamesAreReadAsLatin2) {
   EXPECT_EQ(to_utf8("\xE1\xC5\x91"), "\xC3\xA1\xC4\xB9\xC2\x91");
 }
 
+// For a terminal, control characters show as \xHH and a backslash doubles,
+// so that no two names look alike and none drives the terminal.
+TEST(NameTextTest, VisibleNamesEscapeControlCharactersAndBackslashes) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xC3\xA1rv\xC3\xADz", "\xC3\xA1rv\xC3\xADz"},
+      {"\x1B[31m", "\\x1b[31m"},
+      {std::string("nul\0tab\tcr\r", 11), "nul\\x00tab\\x09cr\\x0d"},
+      {"\x7F", "\\x7f"},
+      {"\xC2\x80\xC2\x9F\xC2\xA0", "\\x80\\x9f\xC2\xA0"},  // C1 controls in UTF-8; U+00A0 stays
+      {"\x9B\xE1", "\\x9b\xC3\xA1"},                       // a C1 control read as ISO 8859-2
+      {"\\x1b", "\\\\x1b"},
+      {"a\\", "a\\\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_visible(c.name), c.shown) << c.name;
+}
+
 }  // namespace
 }  // namespace depkeep

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "preserve/PreservationEngine.h"
 #include "reference/certificate_checker.h"
 #include "reference/reference.h"
+#include "report/JsonReport.h"
 
 namespace depkeep {
 namespace {
@@ -35,6 +37,10 @@ bool check(const reference::Problem& expected, const Problem& problem, const Ana
            const std::string& text) {
   for (const auto& fault : check_certificates(problem, analysis))
     ADD_FAILURE() << fault << "\n" << text;
+  std::ostringstream json;
+  write_json(problem, analysis, json);
+  for (const auto& fault : check_json_closures(problem, analysis, json.str()))
+    ADD_FAILURE() << fault << "\n" << text << json.str();
   for (std::size_t i = 0; i < expected.fds.size(); ++i)
     EXPECT_EQ(analysis.dependencies[i].preserved, reference::keeps(expected, i))
         << text << "dependency " << i;
@@ -113,6 +119,71 @@ TEST(CertificatePropertyTest, ChainDerivationsStayShort) {
   for (int i = 0; i < problem.dependencies->count(); ++i)
     EXPECT_LE(derivation(problem, analysis.dependencies[static_cast<std::size_t>(i)], i).size(), 2u)
         << "dependency " << i;
+}
+
+// A broken chain: the lost dependencies share a left side, or each one's Z
+// holds the one before, so the JSON document writes all but two Zs as
+// references; expanded, they are the Zs.
+TEST(CertificatePropertyTest, LostClosuresAreWrittenByReference) {
+  const int n = 60;
+  std::string text;
+  for (int i = 1; i < n; ++i)
+    if (i != n / 2) text += "A" + std::to_string(i) + " A" + std::to_string(i + 1) + "\n";
+  text += "\n";
+  for (int i = 1; i < n; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string(i + 1) + "\n";
+  for (int j = 3; j <= n; ++j) text += "A1 -> A" + std::to_string(j) + "\n";  // one Z
+  for (int i = n / 2 - 1; i > 1; --i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string(n) + "\n";  // growing Zs
+  const Problem problem = read_problem(text);
+  const Analysis analysis = analyze(problem);
+  ASSERT_FALSE(analysis.preserved);
+  std::ostringstream json;
+  write_json(problem, analysis, json);
+  EXPECT_TRUE(check_certificates(problem, analysis).empty());
+  EXPECT_EQ(check_json_closures(problem, analysis, json.str()), std::vector<std::string>{});
+  // Written in full: {A30}, lost first, and {A29, A30}, the first growing Z.
+  std::size_t lists = 0;
+  for (std::size_t at = 0; (at = json.str().find("\"closure\":[", at)) != std::string::npos; ++at)
+    ++lists;
+  EXPECT_EQ(lists, 2u) << json.str();
+}
+
+// The JSON checker rejects documents whose closures say something else.
+TEST(CertificatePropertyTest, JsonCheckerRejectsBrokenClosures) {
+  // Lines 4 and 5 are lost with one Z, {A}; line 6 is lost with Z {C, D}.
+  const std::string text = "A B\nC D\n\nA -> C\nA -> D\nC -> A\n";
+  const Problem problem = read_problem(text);
+  const Analysis analysis = analyze(problem);
+  const std::string head = "{\"format\":2,\"preserved\":false,\"dependencies\":[";
+  auto entry = [](int line, const std::string& left, const std::string& right,
+                  const std::string& closure, const std::string& missing) {
+    return "{\"line\":" + std::to_string(line) + ",\"left\":[\"" + left + "\"],\"right\":[\"" +
+           right + "\"],\"preserved\":false,\"closure\":" + closure + ",\"missing\":[\"" + missing +
+           "\"]}";
+  };
+  auto document = [&](const std::string& four, const std::string& five, const std::string& six) {
+    return head + entry(4, "A", "C", four, "C") + "," + entry(5, "A", "D", five, "D") + "," +
+           entry(6, "C", "A", six, "A") + "]}";
+  };
+  const std::string good = document("[\"A\"]", "{\"of\":4,\"adds\":[]}", "[\"C\",\"D\"]");
+  ASSERT_EQ(check_json_closures(problem, analysis, good), std::vector<std::string>{});
+  const struct {
+    const char* what;
+    std::string json;
+  } cases[] = {
+      {"no format", "{" + good.substr(head.find("\"preserved"))},
+      {"a reference forward", document("{\"of\":5,\"adds\":[]}", "[\"A\"]", "[\"C\",\"D\"]")},
+      {"a reference to itself", document("[\"A\"]", "{\"of\":5,\"adds\":[]}", "[\"C\",\"D\"]")},
+      {"a reference to no line", document("[\"A\"]", "{\"of\":1,\"adds\":[]}", "[\"C\",\"D\"]")},
+      {"a reference adding too much",
+       document("[\"A\"]", "{\"of\":4,\"adds\":[\"C\"]}", "[\"C\",\"D\"]")},
+      {"a reference to another Z", document("[\"A\"]", "[\"A\"]", "{\"of\":4,\"adds\":[]}")},
+      {"a reference without adds", document("[\"A\"]", "{\"of\":4}", "[\"C\",\"D\"]")},
+      {"a list too short", document("[]", "[\"A\"]", "[\"C\",\"D\"]")},
+  };
+  for (const auto& c : cases)
+    EXPECT_FALSE(check_json_closures(problem, analysis, c.json).empty()) << c.what;
 }
 
 // The checker itself must reject broken certificates.

@@ -60,6 +60,8 @@ TEST_F(CliTest, ReportEchoesTheProblemThenTheVerdict) {
       {"A B\nC", "A B\nC\n\n\n" + kPreserved},  // no line feed after the last line
       {"A B\r\n\r\nA -> B\r\n", "A B\n\nA -> B\n\n\n" + kPreserved},
       {"A\rB\n\nA -> B\r", "A\rB\n\nA -> B\r\n\n\n" + kNotPreserved},
+      // A carriage return that ends the file ends the line: the name is B.
+      {"(A, B)\n\nA -> B\r", "(A, B)\n\nA -> B\r\n\n\n" + kPreserved},
       {"(\xE1, b\0c)\n\n\xE1 -> b\0c\n"s, "(\xE1, b\0c)\n\n\xE1 -> b\0c\n\n\n"s + kPreserved},
       // Empty lines in the dependency section are echoed and skipped.
       {"(A)\n\n\nA -> A\n\n", "(A)\n\n\nA -> A\n\n\n\n" + kPreserved},
@@ -96,6 +98,7 @@ TEST_F(CliTest, FailuresLeaveTheReportAlone) {
        failure("Hiba a fajl megnyitasa soran: " + path("no/such/folder/report.txt"))},
       {good, path("dir"), failure("Hiba a fajl megnyitasa soran: " + path("dir"))},
       {path("dir"), path("report.txt"), failure("Hiba a fajl olvasasa soran: " + path("dir"))},
+      {good, "", failure("Hiba a fajl megnyitasa soran: ")},
       {write("arrowless.txt", "(A, B)\n\nA -> B\nA B\n"), path("report.txt"),
        failure("Hianyzo \"->\" a(z) 4. sorban: A B")},
   };
@@ -200,7 +203,7 @@ TEST_F(CliTest, OptionsAddTheAccountOnStandardOutputWhereverTheyStand) {
   const std::string problem = write("p.txt", kLostProblem);
   const std::string report = path("report.txt");
   const std::string json =
-      "{\"preserved\":false,\"dependencies\":["
+      "{\"format\":2,\"preserved\":false,\"dependencies\":["
       "{\"line\":4,\"left\":[\"A\"],\"right\":[\"B\"],\"preserved\":true,"
       "\"steps\":[{\"schema\":1,\"adds\":[\"B\"]}]},"
       "{\"line\":5,\"left\":[\"B\"],\"right\":[\"C\"],\"preserved\":false,"
@@ -247,12 +250,83 @@ TEST_F(CliTest, ExplanationNamesEachLostDependencyAndItsCounterexample) {
 }
 
 TEST_F(CliTest, NamesAreUtf8InTheAccount) {
-  // \xE1 alone is not UTF-8: read as ISO 8859-2, it is "\u00e1".
-  const std::string problem = write("p.txt", "(\xE1, \xC5\x91)\n\n\xE1 -> \xC5\x91\n");
-  const Outcome outcome = run({"--json", problem, path("r.txt")});
-  EXPECT_NE(outcome.output.find("\"left\":[\"\xC3\xA1\"],\"right\":[\"\xC5\x91\"]"),
+  // \xE1 alone is not UTF-8. JSON keeps it apart from the UTF-8 "\u00e1"
+  // (C3 A1), as a lone surrogate; the explanation reads it as ISO 8859-2.
+  const std::string problem = write("p.txt",
+                                    "(\xE1, \xC5\x91, \xC3\xA1)\n(x\xC3\xA1\xFF)\n\n"
+                                    "\xE1 -> \xC5\x91\n\xC3\xA1 -> x\xC3\xA1\xFF\n");
+  const Outcome json = run({"--json", problem, path("r.txt")});
+  for (const char* sides : {"\"left\":[\"\\uDCE1\"],\"right\":[\"\xC5\x91\"]",
+                            "\"left\":[\"\xC3\xA1\"],\"right\":[\"x\xC3\xA1\\uDCFF\"]"})
+    EXPECT_NE(json.output.find(sides), std::string::npos) << sides << "\n" << json.output;
+  const Outcome explained = run({"--explain", problem, path("r.txt")});
+  EXPECT_NE(explained.output.find("5. sor: \xC3\xA1 -> x\xC4\x82\xC4\x84\xCB\x99 -- ELVESZETT"),
             std::string::npos)
-      << outcome.output;
+      << explained.output;
+}
+
+TEST_F(CliTest, TheExplanationShowsControlCharactersInNamesEscaped) {
+  // ESC, a C1 control in UTF-8 and in ISO 8859-2, DEL, and backslashes.
+  const std::string problem = write("p.txt",
+                                    "(A, B)\n\nA -> \x1B[2J\nA -> x\xC2\x9By\nA -> \x9B\xE1\n"
+                                    "A -> \x7F\nA -> \\x1b\nA -> a\\\\b\n");
+  const Outcome outcome = run({"--explain", problem, path("r.txt")});
+  EXPECT_EQ(outcome.status, 0);
+  for (const char* shown : {"A -> \\x1b[2J --", "A -> x\\x9by --", "A -> \\x9b\xC3\xA1 --",
+                            "A -> \\x7f --", "A -> \\\\x1b --", "A -> a\\\\\\\\b --"})
+    EXPECT_NE(outcome.output.find(shown), std::string::npos) << shown << "\n" << outcome.output;
+  for (const char* raw : {"\x1B", "\x7F", "\xC2\x9B", "\x9B"})
+    EXPECT_EQ(outcome.output.find(raw), std::string::npos) << outcome.output;
+}
+
+// A problem of `schemas` schemas of two names and `lost` lost dependencies,
+// each from a schema's name to a name of another schema.
+std::string many_lost(int schemas, int lost) {
+  std::string text;
+  for (int j = 0; j < schemas; ++j)
+    text += "(a" + std::to_string(j) + ", b" + std::to_string(j) + ")\n";
+  text += "\n";
+  for (int i = 0; i < lost; ++i)
+    text += "a" + std::to_string(i % schemas) + " -> b" + std::to_string((i + 1) % schemas) + "\n";
+  return text;
+}
+
+// A chain of n names missing its middle schema, with every dependency of
+// the first name: the lost ones share their Z, which is half the chain.
+std::string broken_chain(int n) {
+  std::string text;
+  for (int i = 1; i < n; ++i)
+    if (i != n / 2) text += "A" + std::to_string(i) + " A" + std::to_string(i + 1) + "\n";
+  text += "\n";
+  for (int i = 1; i < n; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string(i + 1) + "\n";
+  for (int j = 3; j <= n; ++j) text += "A1 -> A" + std::to_string(j) + "\n";
+  return text;
+}
+
+TEST_F(CliTest, TheAccountGrowsWithTheProblemNotWithItsSquare) {
+  // At 4000 names the lossless join's tableau (a row a schema, a column a
+  // name) is past its limit and left out.
+  const struct {
+    std::string option, problem;
+  } cases[] = {
+      {"--json", broken_chain(4000)},
+      {"--explain", broken_chain(4000)},
+      {"--explain", many_lost(20, 5000)},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run({c.option, write("p.txt", c.problem), path("r.txt")});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_LT(outcome.output.size(), 20 * c.problem.size() + (1 << 20))
+        << c.option << " " << c.problem.size();
+  }
+  // Past the first hundred lost dependencies, the explanation counts them.
+  const Outcome explained = run({"--explain", write("p.txt", many_lost(20, 5000)), path("r.txt")});
+  EXPECT_NE(explained.output.find("\nTovabbi 4900 elveszett fuggoseg (az elso 100 utan) itt nem "
+                                  "szerepel: a teljes beszamolo: --json.\n"),
+            std::string::npos);
+  EXPECT_NE(explained.output.find("  ... es meg 16 sema, tablajuk ugyanigy kovetkezik Z-bol"),
+            std::string::npos);
 }
 
 TEST_F(CliTest, HelpAndVersion) {
@@ -295,6 +369,31 @@ TEST_F(CliTest, UnwritableStandardOutputIsAFailure) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.errors, failure("Hiba a szabvanyos kimenet irasa soran"));
   EXPECT_EQ(read(path("r.txt")), kLostReport);
+}
+
+// A pipe whose reader has gone (`| head -c 10`) is a failure to write, with
+// status 1, not an end by SIGPIPE.
+TEST_F(CliTest, AClosedPipeIsAFailureToWrite) {
+  const std::string problem = write("p.txt", kLostProblem);
+  const struct {
+    std::vector<std::string> args;
+    std::string errors;
+  } cases[] = {
+      {{"--json", problem, path("r.txt")}, failure("Hiba a szabvanyos kimenet irasa soran")},
+      {{"--explain", problem, path("r.txt")}, failure("Hiba a szabvanyos kimenet irasa soran")},
+      {{problem, "/dev/stdout"}, failure("Hiba a fajl irasa soran: /dev/stdout")},
+  };
+  for (const auto& c : cases) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    ProgramOptions options;
+    options.outputDescriptor = ends[1];
+    const Outcome outcome = run_program(DEPKEEP_BINARY, c.args, options);
+    close(ends[1]);
+    EXPECT_EQ(outcome.status, 1) << c.args[0];
+    EXPECT_EQ(outcome.errors, c.errors);
+  }
 }
 
 TEST_F(CliTest, FailuresUnderEachOptionPrintNothingOnStandardOutput) {

@@ -160,8 +160,10 @@ TEST(ProblemFormatTest, SectionsTable) {
       {"A\n\n\nA -> B\n , \n\n", {{"A"}}, {{{"A"}, {"B"}}}},
       // A carriage return before a line feed is part of the line end ...
       {"A B\r\n\r\nA -> B\r\nB -> C", {{"A", "B"}}, {{{"A"}, {"B"}}, {{"B"}, {"C"}}}},
-      // ... anywhere else it is an ordinary character.
-      {"A\rB\n\nA -> B\r", {{"A\rB"}}, {{{"A"}, {"B\r"}}}},
+      // ... and so is one that ends the input; anywhere else it is an
+      // ordinary character.
+      {"A\rB\n\nA -> B\r", {{"A\rB"}}, {{{"A"}, {"B"}}}},
+      {"A\rB\n\nA -> B\r\r", {{"A\rB"}}, {{{"A"}, {"B\r"}}}},
   };
   for (const auto& c : cases) {
     const Sections sections = read(c.text);

@@ -6,6 +6,7 @@
 // error captured.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -22,11 +23,13 @@ namespace depkeep {
 struct ProgramOptions {
   std::string input = "/dev/null";  // the file read as standard input
   std::string output;               // a file to take standard output; empty: captured
+  int outputDescriptor = -1;        // a descriptor to take standard output, when not -1
   rlim_t memoryLimit = 0;           // the address space, when not 0
   // The largest file the program may write, when not 0: a write past it
   // fails (SIGXFSZ is ignored), as on a full disk.
   rlim_t fileSizeLimit = 0;
   std::string folder;  // where relative paths start, when not empty
+  uid_t user = 0;      // runs as this user (and group of the same number), when not 0
 };
 
 struct ProgramOutcome {
@@ -40,7 +43,8 @@ class RunningProgram {
  public:
   RunningProgram(const std::string& binary, const std::vector<std::string>& args,
                  const ProgramOptions& options = {})
-      : output_(options.output.empty() ? capture_file() : -1), errors_(capture_file()) {
+      : output_(options.output.empty() && options.outputDescriptor < 0 ? capture_file() : -1),
+        errors_(capture_file()) {
     std::vector<std::string> words{binary};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -51,7 +55,8 @@ class RunningProgram {
     if (pid_ == 0) {
       // Only async-signal-safe calls from here on.
       const int input = open(options.input.c_str(), O_RDONLY);
-      const int output = options.output.empty()
+      const int output = options.outputDescriptor >= 0 ? options.outputDescriptor
+                         : options.output.empty()
                              ? output_
                              : open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (input < 0 || output < 0) _exit(126);
@@ -63,6 +68,9 @@ class RunningProgram {
         const rlimit limit{options.memoryLimit, options.memoryLimit};
         setrlimit(RLIMIT_AS, &limit);
       }
+      if (options.user != 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(options.user) != 0 || setuid(options.user) != 0))
+        _exit(126);
       if (options.fileSizeLimit != 0) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};

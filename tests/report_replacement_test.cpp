@@ -3,6 +3,7 @@
 // permission bits and owner; anything else is written directly.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -352,6 +353,106 @@ TEST_F(ReportReplacementTest, AnythingButARegularFileIsWrittenDirectly) {
   outcome = run({problem, "/dev/full"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.errors, failure("Hiba a fajl irasa soran: /dev/full"));
+}
+
+// A name of a descriptor already open is written where the descriptor
+// stands, as a shell redirection writes it: appending if it appends, into a
+// pipe, never truncated nor reopened, and the folder gains nothing.
+TEST_F(ReportReplacementTest, ANamedDescriptorIsWrittenWhereItStands) {
+  const std::string problem = write("problem.txt", kProblem);
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    const std::string log = write("log.txt", "an earlier line\n");
+    struct stat before {};
+    stat(log.c_str(), &before);
+    const std::set<std::string> names = entries(dir_);
+    ProgramOptions appending;
+    appending.outputDescriptor = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const ProgramOutcome outcome = run({problem, name}, appending);
+    close(appending.outputDescriptor);
+    struct stat after {};
+    stat(log.c_str(), &after);
+    EXPECT_EQ(outcome.status, 0) << name;
+    EXPECT_EQ(read(log), "an earlier line\n" + kReport) << name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << name;
+    EXPECT_EQ(entries(dir_), names) << name;
+  }
+
+  // `{ echo header; depkeep --json p.txt /dev/stdout; } > out.txt`: the
+  // report follows the header, and the account follows the report.
+  const std::string out = path("out.txt");
+  ProgramOptions afterHeader;
+  afterHeader.outputDescriptor = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_EQ(::write(afterHeader.outputDescriptor, "header\n", 7), 7);
+  ProgramOutcome outcome = run({"--json", problem, "/dev/stdout"}, afterHeader);
+  close(afterHeader.outputDescriptor);
+  EXPECT_EQ(outcome.status, 0);
+  const std::string written = read(out);
+  EXPECT_EQ(written.substr(0, 7 + kReport.size()), "header\n" + kReport);
+  EXPECT_EQ(written.substr(7 + kReport.size(), 11), "{\"format\":2");
+  EXPECT_EQ(written.back(), '\n');
+
+  // A pipe, as a process substitution >(...) gives.
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  ProgramOptions intoPipe;
+  intoPipe.outputDescriptor = ends[1];
+  outcome = run({problem, "/dev/fd/1"}, intoPipe);
+  close(ends[1]);
+  std::string piped(2 * kReport.size(), '\0');
+  piped.resize(static_cast<std::size_t>(::read(ends[0], piped.data(), piped.size())));
+  close(ends[0]);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(piped, kReport);
+
+  // Standard error is a descriptor as well.
+  outcome = run({problem, "/dev/stderr"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.errors, kReport);
+
+  // A descriptor not open, or open only for reading, cannot be written.
+  for (const char* name : {"/dev/fd/999", "/dev/stdin"}) {
+    outcome = run({problem, name});
+    EXPECT_EQ(outcome.status, 1) << name;
+    EXPECT_EQ(outcome.errors, failure(std::string("Hiba a fajl megnyitasa soran: ") + name));
+  }
+}
+
+// In a sticky folder (as /tmp is), a file of another user in a folder of
+// another user may be written but not replaced: it is written over in place
+// once the whole report is ready, keeping its owner; a file the user may not
+// write stays a failure to open.
+TEST_F(ReportReplacementTest, AFileThatMayNotBeReplacedIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may run the program as another user here";
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string problem = write("problem.txt", kProblem);
+  ASSERT_EQ(chmod(problem.c_str(), 0644), 0);
+  const std::string shared = path("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chown(shared.c_str(), 12345, 12345), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string old(3 * kReport.size(), 'o');  // longer than the report
+  const std::string report = write("shared/report.txt", old);
+  ASSERT_EQ(chown(report.c_str(), 23456, 23456), 0);
+  ProgramOptions asAnother;
+  asAnother.user = 34567;
+
+  ASSERT_EQ(chmod(report.c_str(), 0644), 0);
+  ProgramOutcome outcome = run({problem, report}, asAnother);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.errors, failure("Hiba a fajl megnyitasa soran: " + report));
+  EXPECT_EQ(read(report), old);
+
+  ASSERT_EQ(chmod(report.c_str(), 0666), 0);
+  struct stat before {};
+  stat(report.c_str(), &before);
+  outcome = run({problem, report}, asAnother);
+  struct stat after {};
+  stat(report.c_str(), &after);
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(read(report), kReport);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 23456u);
+  EXPECT_EQ(entries(shared), std::set<std::string>{"report.txt"});
 }
 
 }  // namespace

@@ -148,6 +148,22 @@
     return html;
   }
 
+  // Format 2 may write a lost dependency's Z as {of: LINE, adds: [...]}:
+  // the Z of the earlier lost dependency on LINE, and those names. Gives
+  // every lost dependency its Z as a list again.
+  function expandClosures(dependencies) {
+    const byLine = new Map();
+    for (const dep of dependencies) {
+      if (dep.preserved || !dep.closure) continue;
+      if (!Array.isArray(dep.closure)) {
+        const base = byLine.get(dep.closure.of);
+        if (!base) throw new Error(`a(z) ${dep.line}. sor Z-je ismeretlen sorra hivatkozik`);
+        dep.closure = dep.closure.adds.length ? [...base, ...dep.closure.adds] : base;
+      }
+      byLine.set(dep.line, dep.closure);
+    }
+  }
+
   function summary(document) {
     const deps = document.dependencies || [];
     const lostCount = deps.filter((d) => !d.preserved).length;
@@ -164,6 +180,7 @@
       const document = JSON.parse(result.json);
       const schemas = result.schemas ? JSON.parse(result.schemas) : [];
       const dependencies = document.dependencies;
+      if (dependencies) expandClosures(dependencies);
       shown.summary = dependencies ? summary(document) : '';
       shown.lost = dependencies ? lost(dependencies, schemas) : '<p>Erről ez a változat még nem ad számot.</p>';
       shown.derivations = dependencies ? derivations(dependencies) : '';
@@ -176,7 +193,7 @@
     return shown;
   }
 
-  const api = { present, escape, LIMITS };
+  const api = { present, escape, expandClosures, LIMITS };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.DepkeepRender = api;
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -6,8 +6,7 @@ namespace depkeep {
 
 bool read_line(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
-  // eof() here means the line ended at the end of the input, not at a line feed.
-  if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
@@ -19,8 +18,8 @@ bool next_line(std::string_view text, std::size_t& position, std::string_view& l
   const char* start = text.data() + position;
   const std::size_t rest = text.size() - position;
   const auto* feed = static_cast<const char*>(std::memchr(start, '\n', rest));
-  if (feed == nullptr) {  // the last line, without a line end: a carriage return stays
-    line = std::string_view(start, rest);
+  if (feed == nullptr) {  // the last line, without a line feed: a carriage return ends it
+    line = std::string_view(start, rest - (start[rest - 1] == '\r' ? 1 : 0));
     position = text.size();
     return true;
   }

@@ -2,7 +2,6 @@
 
 #include "base/AdbException.h"
 #include "base/HugePages.h"
-#include "base/LineReader.h"
 
 namespace depkeep {
 
@@ -65,8 +64,10 @@ std::string read_content(std::istream& in, const std::string& path) {
 void copy_content(std::istream& in, std::ostream& out) {
   // Whole lines go into the stream's buffer; the report is flushed once, at
   // its close, which checks that it was written.
+  // A carriage return that ends the input is echoed, as in copy_lines.
   std::string line;
-  while (read_line(in, line)) {
+  while (std::getline(in, line)) {
+    if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
     out.put('\n');
   }

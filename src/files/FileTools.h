@@ -38,8 +38,10 @@ void safe_oclose(std::unique_ptr<OutputFile> stream, const std::string& path);
 // problem.
 std::string read_content(std::istream& in, const std::string& path);
 
-// Copies `in` to `out` line by line (the problem file's line reading), each
-// line followed by a line end, then writes one more line end.
+// Copies `in` to `out` line by line (cut at line feeds, a carriage return
+// before a line feed dropped; one that ends the input stays, unlike in the
+// problem file's reading), each line followed by a line end, then writes one
+// more line end.
 void copy_content(std::istream& in, std::ostream& out);
 
 // Writes what copy_content would write for an input holding `text`, in a

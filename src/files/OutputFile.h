@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "files/DescriptorBuffer.h"
@@ -24,14 +25,25 @@ namespace depkeep {
 // and its owner and group where the user may set them; a new file gets the
 // usual mode (0666 less the umask).
 //
-// Anything else (a terminal, a pipe, a device, or an open descriptor named
-// through /proc, as /dev/stdout is) is opened and written directly.
+// An existing regular file that the user may write but not replace (in a
+// sticky folder, such as /tmp, a file of another user in a folder of
+// another user) is written over in place instead: the report is held in
+// memory, and the file is rewritten from its start and cut to length only
+// at commit(), not atomically.
+//
+// A name of a descriptor this process has open (/dev/stdout, /dev/stderr,
+// /dev/stdin, /dev/fd/N, /proc/self/fd/N) is written through that
+// descriptor, as a shell redirection writes it: where it stands, appending
+// if it appends, never truncated nor reopened. Anything else (a terminal, a
+// named pipe, a device, another /proc link) is opened and written directly.
 class OutputFile : public std::ostream {
  public:
   // Throws AdbException "Hiba a fajl megnyitasa soran: " + path when the
-  // file cannot be written: an existing regular file that the user may not
-  // write, a folder where no file can be created (even if the target itself
-  // is writable), or a failed open. Nothing is then created or changed.
+  // file cannot be written: an empty path, an existing regular file that
+  // the user may not write, a folder where no file can be created (even if
+  // the target itself is writable, unless it is written in place), a
+  // descriptor not open for writing, or a failed open. Nothing is then
+  // created or changed.
   explicit OutputFile(std::string path);
 
   OutputFile(const OutputFile&) = delete;
@@ -46,9 +58,13 @@ class OutputFile : public std::ostream {
   void commit();
 
  private:
+  // Writes the text held in memory over the file, and cuts it to length.
+  bool writeHeld();
+
   std::string path_;
   std::unique_ptr<TemporaryFile> replacement_;  // none when written directly
   std::optional<mode_t> keptMode_;              // the replaced file's permission bits
+  std::unique_ptr<std::stringbuf> held_;        // the text, when written over in place
   // Declared after the replacement, so that it closes the file first.
   std::unique_ptr<DescriptorBuffer> buffer_;
 };

@@ -16,6 +16,13 @@ namespace {
 // Counterexample tables are shown while the problem is this small.
 constexpr std::size_t kTableNames = 12;
 constexpr int kTableSchemas = 20;
+// Each dependency takes about a screenful at most: this many steps of a
+// derivation, and this many schemas' tables of a counterexample.
+constexpr std::size_t kShownSteps = 20;
+constexpr int kShownTables = 4;
+// Lost dependencies, and derived ones, explained one by one; the rest are
+// counted, so that the text grows with the problem, not faster.
+constexpr std::size_t kExplained = 100;
 
 class Explainer {
  public:
@@ -30,9 +37,11 @@ class Explainer {
   void write() {
     summary();
     const Dependencies& dependencies = *problem_.dependencies;
+    std::size_t derivedSeen = 0, lostSeen = 0;
     for (int i = 0; i < dependencies.count(); ++i) {
       const DependencyAccount& account = analysis_.dependencies[static_cast<std::size_t>(i)];
       if (account.preserved && account.steps.empty()) continue;  // one schema holds it
+      if (++(account.preserved ? derivedSeen : lostSeen) > kExplained) continue;
       out_ << '\n';
       if (account.preserved) {
         derived(i, account);
@@ -40,6 +49,12 @@ class Explainer {
         lost(i, account);
       }
     }
+    if (derivedSeen > kExplained)
+      out_ << "\nTovabbi " << derivedSeen - kExplained << " levezetett fuggoseg (az elso "
+           << kExplained << " utan) itt nem szerepel: a teljes beszamolo: --json.\n";
+    if (lostSeen > kExplained)
+      out_ << "\nTovabbi " << lostSeen - kExplained << " elveszett fuggoseg (az elso " << kExplained
+           << " utan) itt nem szerepel: a teljes beszamolo: --json.\n";
   }
 
  private:
@@ -66,8 +81,13 @@ class Explainer {
     out_ << text_.dependencyLine(i) << ": " << text_.dependency(i)
          << " -- megorzott, egyik sema sem tartalmazza egyedul. Levezetes:\n";
     out_ << "  Kiindulas: Z = {" << text_.list(problem_.dependencies->leftIds(i)) << "}\n";
-    int number = 0;
+    std::size_t number = 0;
     for (const ProofStep& step : account.steps) {
+      if (number == kShownSteps) {
+        out_ << "  ... es meg " << account.steps.size() - number
+             << " lepes (a teljes levezetes: --json).\n";
+        break;
+      }
       out_ << "  " << ++number << ". ";
       if (step.kind == ProofStep::Kind::kSchema) {
         out_ << "az " << text_.schema(step.index, ProblemText::kNamesInPassing)
@@ -76,17 +96,18 @@ class Explainer {
         out_ << "a mar megorzott " << text_.dependency(step.index) << " ("
              << text_.dependencyLine(step.index) << ") bal oldala Z-ben van, ad: ";
       }
-      out_ << text_.list(step.adds) << '\n';
+      out_ << text_.list(step.adds, ProblemText::kListedNames) << '\n';
     }
     out_ << "  Tehat Z tartalmazza a jobb oldalt: "
-         << text_.list(problem_.dependencies->rightIds(i)) << ".\n";
+         << text_.list(problem_.dependencies->rightIds(i), ProblemText::kListedNames) << ".\n";
   }
 
   void lost(int i, const DependencyAccount& account) {
     out_ << text_.dependencyLine(i) << ": " << text_.dependency(i) << " -- ELVESZETT.\n"
          << "  Z, a bal oldalbol elerheto halmaz (egyik sema sem bovitheti): {"
          << text_.list(*account.closure, ProblemText::kListedNames) << "}\n"
-         << "  Z-bol hianyzik a jobb oldalrol: " << text_.list(account.missing) << '\n'
+         << "  Z-bol hianyzik a jobb oldalrol: "
+         << text_.list(account.missing, ProblemText::kListedNames) << '\n'
          << "  Ellenpelda: a t1 es t2 sor pontosan Z nevein egyezik (mindket sorban 0), a\n"
          << "  tobbi neven kulonbozik (0 es 1). Minden semara vetitve teljesitik a semaban\n"
          << "  ervenyes osszes fuggoseget, megis a bal oldalon egyeznek, a hianyzo neveken\n"
@@ -99,6 +120,11 @@ class Explainer {
     for (NameId a : *account.closure) inZ[a] = 1;
     const Decomposition& schemas = *problem_.decomposition;
     for (int j = 0; j < schemas.count(); ++j) {
+      if (j == kShownTables) {
+        out_ << "  ... es meg " << schemas.count() - j
+             << " sema, tablajuk ugyanigy kovetkezik Z-bol (a teljes beszamolo: --json).\n";
+        break;
+      }
       const IdSpan schema = schemas.ids(j);
       out_ << "  " << text_.schema(j) << '\n';
       if (schema.empty()) continue;

@@ -4,8 +4,10 @@
 #include <rapidjson/writer.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "base/Epoch.h"
 #include "report/NameText.h"
 
 namespace depkeep {
@@ -48,20 +50,49 @@ class JsonSink {
 inline void PutReserve(JsonSink& sink, std::size_t count) { sink.Reserve(count); }
 inline void PutUnsafe(JsonSink& sink, char c) { sink.PutUnchecked(c); }
 
+// A name that is not valid UTF-8, as a JSON string that no other name
+// gives: its valid UTF-8 characters as they stand, and each other byte XX as
+// the escape \uDCXX, a lone low surrogate, which valid UTF-8 never holds.
+void write_undecodable(std::string_view name, rapidjson::StringBuffer& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  text.Put('"');
+  for (std::size_t at = 0; at < name.size();) {
+    std::size_t end = at;
+    for (std::size_t length; end < name.size() && (length = utf8_length_at(name, end)) > 0;)
+      end += length;
+    if (end > at) {
+      // The writer escapes the run; its quotes are dropped.
+      rapidjson::StringBuffer run;
+      rapidjson::Writer<rapidjson::StringBuffer> writer(run);
+      writer.String(name.data() + at, static_cast<rapidjson::SizeType>(end - at));
+      for (std::size_t k = 1; k + 1 < run.GetSize(); ++k) text.Put(run.GetString()[k]);
+    }
+    if (end < name.size()) {
+      const auto byte = static_cast<unsigned char>(name[end]);
+      for (const char c : {'\\', 'u', 'D', 'C', kHex[byte >> 4], kHex[byte & 0xF]}) text.Put(c);
+      ++end;
+    }
+    at = end;
+  }
+  text.Put('"');
+}
+
 // Every name of the table as a JSON string, encoded once: large accounts
 // name the same names millions of times.
 class EncodedNames {
  public:
   explicit EncodedNames(const NameTable& names) {
     rapidjson::Writer<rapidjson::StringBuffer> writer(text_);
-    std::string utf8;
     start_.reserve(names.size() + 1);
     for (NameId id = 0; id < names.size(); ++id) {
       start_.push_back(text_.GetSize());
-      utf8.clear();
-      append_utf8(names.name(id), utf8);
+      const std::string_view name = names.name(id);
+      if (!is_utf8(name)) {
+        write_undecodable(name, text_);
+        continue;
+      }
       writer.Reset(text_);
-      writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+      writer.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
     }
     start_.push_back(text_.GetSize());
   }
@@ -81,6 +112,8 @@ class JsonWriter {
 
   void write(const Analysis& analysis) {
     writer_.StartObject();
+    writer_.Key("format");
+    writer_.Int(kFormat);
     writer_.Key("preserved");
     writer_.Bool(analysis.preserved);
     writer_.Key("dependencies");
@@ -146,10 +179,59 @@ class JsonWriter {
       }
       writer_.EndArray();
     } else {
-      names("closure", *account.closure);
+      closure(i, *account.closure);
       names("missing", account.missing);
     }
     writer_.EndObject();
+  }
+
+  // A lost dependency's Z, in full or as a reference to the Z of an earlier
+  // lost dependency that it holds, with the names it adds: lost dependencies
+  // with one left side share one Z, and along a chain each Z holds the
+  // next, so that Zs written in full would grow with the square of the
+  // problem. A reference is made to a Z shared with an earlier dependency,
+  // or to the Z written just before when this one holds it.
+  void closure(int i, const std::vector<NameId>& z) {
+    const std::int64_t line = problem_.dependencies->lineNumber(i);
+    writer_.Key("closure");
+    const auto shared = closureLines_.find(&z);
+    if (shared != closureLines_.end()) {
+      reference(shared->second, {});
+    } else if (previous_ != nullptr && !previous_->empty() && previous_->size() <= z.size() &&
+               holds(z, *previous_)) {
+      std::vector<NameId> adds;
+      for (NameId id : z)
+        if (marks_[id] != epoch_) adds.push_back(id);
+      reference(previousLine_, adds);
+    } else {
+      writer_.StartArray();
+      for (NameId id : z) name(id);
+      writer_.EndArray();
+    }
+    closureLines_.emplace(&z, line);
+    previous_ = &z;
+    previousLine_ = line;
+  }
+
+  void reference(std::int64_t line, const std::vector<NameId>& adds) {
+    writer_.StartObject();
+    writer_.Key("of");
+    writer_.Int64(line);
+    names("adds", adds);
+    writer_.EndObject();
+  }
+
+  // Whether `z` holds every name of `part`; the names of `part` stay marked
+  // with the current epoch.
+  bool holds(const std::vector<NameId>& z, const std::vector<NameId>& part) {
+    if (marks_.empty()) marks_.assign(problem_.dependencies->table()->size(), 0);
+    const std::uint32_t inZ = next_epoch(epoch_, marks_);
+    for (NameId id : z) marks_[id] = inZ;
+    for (NameId id : part)
+      if (marks_[id] != inZ) return false;
+    const std::uint32_t inPart = next_epoch(epoch_, marks_);
+    for (NameId id : part) marks_[id] = inPart;
+    return true;
   }
 
   void writeLossless(const LosslessAccount& account) {
@@ -217,10 +299,20 @@ class JsonWriter {
     writer_.EndObject();
   }
 
+  // The document's format: 2 allows references among closures.
+  static constexpr int kFormat = 2;
+
   const Problem& problem_;
   const EncodedNames names_;
   JsonSink sink_;
   rapidjson::Writer<JsonSink> writer_;
+  // The Zs written so far, by the line of the lost dependency that first
+  // wrote each; and the last one written.
+  std::unordered_map<const std::vector<NameId>*, std::int64_t> closureLines_;
+  const std::vector<NameId>* previous_ = nullptr;
+  std::int64_t previousLine_ = 0;
+  std::vector<std::uint32_t> marks_;
+  std::uint32_t epoch_ = 0;
 };
 
 }  // namespace

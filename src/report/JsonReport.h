@@ -9,9 +9,13 @@
 namespace depkeep {
 
 // Writes `analysis` of `problem` as one JSON document, streamed (it can run
-// to a hundred megabytes): {"preserved": ..., "dependencies": [...]}, one
-// entry per dependency in file order, with file line numbers. Names are
-// JSON strings: valid UTF-8 as it stands, anything else read as ISO 8859-2.
+// to a hundred megabytes): {"format": 2, "preserved": ..., "dependencies":
+// [...]}, one entry per dependency in file order, with file line numbers. A
+// lost dependency's closure is a list of names, or {"of": LINE, "adds":
+// [...]}: the closure of the earlier lost dependency on LINE and those
+// names. Names are JSON strings: valid UTF-8 as it stands; in any other
+// name, each byte outside a valid UTF-8 sequence is the escape \uDCXX
+// (XX the byte), so that distinct names stay distinct strings.
 void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out);
 
 }  // namespace depkeep

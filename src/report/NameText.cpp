@@ -30,34 +30,42 @@ bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
+std::size_t utf8_length_at(std::string_view text, std::size_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  const std::size_t left = text.size() - at;
+  const unsigned char lead = *p;
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  std::uint32_t code, least;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, code = lead & 0x1Fu, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, code = lead & 0x0Fu, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, code = lead & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (left < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!is_continuation(p[i])) return 0;
+    code = code << 6 | (p[i] & 0x3Fu);
+  }
+  // No overlong forms, no surrogates, nothing past U+10FFFF.
+  if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  return length;
+}
+
 bool is_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = p + text.size();
-  while (p < end) {
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      ++p;
+  for (std::size_t at = 0; at < text.size();) {
+    // ASCII runs are the common case.
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
       continue;
     }
-    std::size_t length;
-    std::uint32_t code, least;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, code = lead & 0x1Fu, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, code = lead & 0x0Fu, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, code = lead & 0x07u, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < length) return false;
-    for (std::size_t i = 1; i < length; ++i) {
-      if (!is_continuation(p[i])) return false;
-      code = code << 6 | (p[i] & 0x3Fu);
-    }
-    // No overlong forms, no surrogates, nothing past U+10FFFF.
-    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
-    p += length;
+    const std::size_t length = utf8_length_at(text, at);
+    if (length == 0) return false;
+    at += length;
   }
   return true;
 }
@@ -85,6 +93,33 @@ void append_utf8(std::string_view name, std::string& out) {
 std::string to_utf8(std::string_view name) {
   std::string out;
   append_utf8(name, out);
+  return out;
+}
+
+std::string to_visible(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const std::string utf8 = to_utf8(name);
+  std::string out;
+  out.reserve(utf8.size());
+  auto escape = [&out](unsigned char code) {
+    out += "\\x";
+    out.push_back(kHex[code >> 4]);
+    out.push_back(kHex[code & 0xF]);
+  };
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      escape(byte);
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F
+      escape(next);
+      ++i;
+    } else if (byte == '\\') {
+      out += "\\\\";
+    } else {
+      out.push_back(static_cast<char>(byte));
+    }
+  }
   return out;
 }
 

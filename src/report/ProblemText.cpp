@@ -20,7 +20,7 @@ std::size_t display_width(const std::string& text) {
 ProblemText::ProblemText(const Problem& problem)
     : problem_(problem), names_(*problem.dependencies->table()) {}
 
-std::string ProblemText::name(NameId id) const { return to_utf8(names_.name(id)); }
+std::string ProblemText::name(NameId id) const { return to_visible(names_.name(id)); }
 
 std::string ProblemText::dependency(int index) const {
   return list(problem_.dependencies->leftIds(index)) + " -> " +

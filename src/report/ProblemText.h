@@ -20,6 +20,8 @@ class ProblemText {
 
   explicit ProblemText(const Problem& problem);
 
+  // A name as to_visible() shows it: control characters and backslashes
+  // escaped.
   std::string name(NameId id) const;
   // The names joined by ", ", "(ures)" for none; beyond `limit` names, a
   // count and a pointer to --json instead of the rest.

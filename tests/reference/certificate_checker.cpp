@@ -1,6 +1,9 @@
 #include "reference/certificate_checker.h"
 
+#include <rapidjson/document.h>
+
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "reference/reference.h"
@@ -169,10 +172,88 @@ class Checker {
   std::vector<std::string> faults_;
 };
 
+// The names of a JSON array of strings; false when it is not one.
+bool json_names(const rapidjson::Value& value, NameSet& names) {
+  if (!value.IsArray()) return false;
+  for (const auto& name : value.GetArray()) {
+    if (!name.IsString()) return false;
+    names.emplace(name.GetString(), name.GetStringLength());
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> check_certificates(const Problem& problem, const Analysis& analysis) {
   return Checker(problem, analysis).run();
+}
+
+std::vector<std::string> check_json_closures(const Problem& problem, const Analysis& analysis,
+                                             const std::string& json) {
+  std::vector<std::string> faults;
+  rapidjson::Document document;
+  document.Parse(json.c_str(), json.size());
+  if (document.HasParseError() || !document.IsObject()) return {"not a JSON object"};
+  const auto first = document.MemberBegin();
+  if (first == document.MemberEnd() || first->name != "format" || !first->value.IsInt() ||
+      first->value.GetInt() != 2)
+    faults.emplace_back("\"format\": 2 is not the first key");
+  const auto entries = document.FindMember("dependencies");
+  const Dependencies& dependencies = *problem.dependencies;
+  if (entries == document.MemberEnd() || !entries->value.IsArray() ||
+      entries->value.Size() != static_cast<rapidjson::SizeType>(dependencies.count()))
+    return {"no entry for every dependency"};
+  const NameTable& table = *dependencies.table();
+  std::map<std::int64_t, NameSet> lostZ;  // by line, expanded
+  for (int i = 0; i < dependencies.count(); ++i) {
+    const auto& entry = entries->value[static_cast<rapidjson::SizeType>(i)];
+    const DependencyAccount& account = analysis.dependencies[static_cast<std::size_t>(i)];
+    const std::int64_t line = dependencies.lineNumber(i);
+    auto fault = [&](const std::string& what) {
+      faults.push_back("line " + std::to_string(line) + ": " + what);
+    };
+    if (!entry.IsObject() || !entry.HasMember("line") || !entry["line"].IsInt64() ||
+        entry["line"].GetInt64() != line) {
+      fault("no entry of its line");
+      continue;
+    }
+    if (account.preserved) {
+      if (entry.HasMember("closure")) fault("a preserved dependency with a closure");
+      continue;
+    }
+    if (!entry.HasMember("closure")) {
+      fault("no closure");
+      continue;
+    }
+    const rapidjson::Value& closure = entry["closure"];
+    NameSet z;
+    if (closure.IsObject()) {
+      const auto of = closure.FindMember("of");
+      const auto adds = closure.FindMember("adds");
+      if (of == closure.MemberEnd() || !of->value.IsInt64() || adds == closure.MemberEnd() ||
+          closure.MemberCount() != 2) {
+        fault("a reference without \"of\" and \"adds\"");
+        continue;
+      }
+      // Only lines already written, and lost, are known here: a reference
+      // forward or to a preserved dependency finds nothing.
+      const auto base = lostZ.find(of->value.GetInt64());
+      if (base == lostZ.end()) {
+        fault("refers to no earlier lost dependency");
+        continue;
+      }
+      z = base->second;
+      if (!json_names(adds->value, z)) fault("adds no list of names");
+    } else if (!json_names(closure, z)) {
+      fault("a closure that is neither a list of names nor a reference");
+      continue;
+    }
+    NameSet expected;
+    for (NameId id : *account.closure) expected.insert(std::string(table.name(id)));
+    if (z != expected) fault("the closure, expanded, is not Z");
+    lostZ.emplace(line, std::move(z));
+  }
+  return faults;
 }
 
 }  // namespace depkeep

@@ -26,6 +26,16 @@ namespace depkeep {
 // Returns a description of each fault found; empty when all hold.
 std::vector<std::string> check_certificates(const Problem& problem, const Analysis& analysis);
 
+// Checks that `json`, the --json document written for `analysis` of
+// `problem`, says what `analysis` says of the lost dependencies: "format"
+// 2 comes first; every dependency has its entry, in order; a lost one's
+// closure, a list of names or {"of": LINE, "adds": [...]} expanded through
+// the earlier lost dependency on LINE (never a later one, nor a preserved
+// one), is exactly its Z, as names. Names are compared as UTF-8 text, so
+// the problem's names should be UTF-8. Returns a description of each fault.
+std::vector<std::string> check_json_closures(const Problem& problem, const Analysis& analysis,
+                                             const std::string& json);
+
 }  // namespace depkeep
 
 #endif  // DEPKEEP_TESTS_CERTIFICATE_CHECKER_H_
