@@ -250,14 +250,16 @@ TEST_F(CliTest, ExplanationNamesEachLostDependencyAndItsCounterexample) {
 }
 
 TEST_F(CliTest, NamesAreUtf8InTheAccount) {
-  // \xE1 alone is not UTF-8. JSON keeps it apart from the UTF-8 "\u00e1"
-  // (C3 A1), as a lone surrogate; the explanation reads it as ISO 8859-2.
+  // \xE1 alone is not UTF-8, and read as ISO 8859-2 it would be the UTF-8
+  // "\u00e1" (C3 A1), so JSON keeps it apart as a lone surrogate; \xFF
+  // meets no other name and is read as ISO 8859-2. The explanation reads
+  // both as ISO 8859-2.
   const std::string problem = write("p.txt",
                                     "(\xE1, \xC5\x91, \xC3\xA1)\n(x\xC3\xA1\xFF)\n\n"
                                     "\xE1 -> \xC5\x91\n\xC3\xA1 -> x\xC3\xA1\xFF\n");
   const Outcome json = run({"--json", problem, path("r.txt")});
   for (const char* sides : {"\"left\":[\"\\uDCE1\"],\"right\":[\"\xC5\x91\"]",
-                            "\"left\":[\"\xC3\xA1\"],\"right\":[\"x\xC3\xA1\\uDCFF\"]"})
+                            "\"left\":[\"\xC3\xA1\"],\"right\":[\"x\xC4\x82\xC4\x84\xCB\x99\"]"})
     EXPECT_NE(json.output.find(sides), std::string::npos) << sides << "\n" << json.output;
   const Outcome explained = run({"--explain", problem, path("r.txt")});
   EXPECT_NE(explained.output.find("5. sor: \xC3\xA1 -> x\xC4\x82\xC4\x84\xCB\x99 -- ELVESZETT"),

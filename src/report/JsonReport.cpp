@@ -87,12 +87,19 @@ class EncodedNames {
     for (NameId id = 0; id < names.size(); ++id) {
       start_.push_back(text_.GetSize());
       const std::string_view name = names.name(id);
-      if (!is_utf8(name)) {
-        write_undecodable(name, text_);
+      writer.Reset(text_);
+      if (is_utf8(name)) {
+        writer.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
         continue;
       }
-      writer.Reset(text_);
-      writer.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+      // Read as ISO 8859-2, as files in that encoding mean it, unless that
+      // reading is another name's own bytes: only then would two names meet.
+      const std::string read = to_utf8(name);
+      if (names.find(read) == NameTable::kNoName) {
+        writer.String(read.data(), static_cast<rapidjson::SizeType>(read.size()));
+      } else {
+        write_undecodable(name, text_);
+      }
     }
     start_.push_back(text_.GetSize());
   }

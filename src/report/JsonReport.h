@@ -13,9 +13,10 @@ namespace depkeep {
 // [...]}, one entry per dependency in file order, with file line numbers. A
 // lost dependency's closure is a list of names, or {"of": LINE, "adds":
 // [...]}: the closure of the earlier lost dependency on LINE and those
-// names. Names are JSON strings: valid UTF-8 as it stands; in any other
-// name, each byte outside a valid UTF-8 sequence is the escape \uDCXX
-// (XX the byte), so that distinct names stay distinct strings.
+// names. Names are JSON strings, distinct names distinct strings: valid
+// UTF-8 as it stands; any other name read as ISO 8859-2, unless that
+// reading is the bytes of another name, when each byte outside a valid
+// UTF-8 sequence is the escape \uDCXX (XX the byte).
 void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out);
 
 }  // namespace depkeep
