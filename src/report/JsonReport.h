@@ -5,6 +5,7 @@
 
 #include "analysis/Analysis.h"
 #include "problem/Problem.h"
+#include "problem/ProblemWarnings.h"
 
 namespace depkeep {
 
@@ -12,7 +13,9 @@ namespace depkeep {
 // to a hundred megabytes): {"preserved": ..., "dependencies": [...]}, one
 // entry per dependency in file order, with file line numbers. Names are
 // JSON strings: valid UTF-8 as it stands, anything else read as ISO 8859-2.
-void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out);
+// The last key, "warnings", lists `warnings` as {"line": L, "text": ...}.
+void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out,
+                const std::vector<ProblemWarning>& warnings = {});
 
 }  // namespace depkeep
 
