@@ -170,9 +170,8 @@
     answers.classList.remove('stale');
     $('format').hidden = false;
     $('error').hidden = true;
-    $('stale-note').hidden = true;
     $('verdict').textContent = '—';
-    $('verdict').className = '';
+    $('verdict').className = 'pending';
     showLossless(null, '—');
     $('status').textContent = 'Írj be egy feladatot, vagy tölts be egy példát.';
     report = null;
@@ -195,7 +194,6 @@
     answers.dataset.revision = shown.revision;
     answer.dataset.revision = shown.revision;
     answers.classList.remove('stale');
-    $('stale-note').hidden = true;
     $('error').hidden = true;
     verdictMs = shown.milliseconds || 0;
     setState('verdict');
@@ -218,8 +216,8 @@
     const line = errorLine(shown.error);
     if (shownRevision !== 0 && answers.dataset.state !== 'empty' && answers.dataset.state !== 'error') {
       answers.classList.add('stale');
-      $('stale-note').hidden = false;
-      $('stale-note').textContent = line ?
+      // In the status line's place, so that nothing below moves.
+      $('status').textContent = line ?
         `Ez a válasz egy korábbi szövegé: a(z) ${line}. sor még nem teljes.` :
         'Ez a válasz egy korábbi szövegé.';
       setState('stale');
@@ -237,9 +235,8 @@
     answer.dataset.revision = shown.revision;
     setState('error');
     answers.classList.remove('stale');
-    $('stale-note').hidden = true;
     $('verdict').textContent = '—';
-    $('verdict').className = '';
+    $('verdict').className = 'pending';
     showLossless(null, '—');
     $('error').hidden = false;
     $('error-text').textContent = plainError(shown.error);
@@ -624,7 +621,9 @@
     const [title, text] = EXAMPLES[Number(examples.value)];
     replaceUndoably(text, `A(z) „${title}” példa`);
   });
-  $('format-example').addEventListener('click', () => replaceUndoably(EXAMPLES[1][1], 'A példa'));
+  // The sample shown beside the format.
+  $('format-example').addEventListener('click', () =>
+    replaceUndoably('(A, B)\n(B, C)\n\nA -> B\nB -> C\n', 'A példa'));
   $('undo').addEventListener('click', undo);
   $('cancel').addEventListener('click', cancel);
   $('share').addEventListener('click', share);

@@ -333,6 +333,7 @@ test('typing a dependency key by key keeps the last answer, marked out of date',
   for (const key of 'A -> C') {
     await page.keyboard.type(key);
     await new Promise((resolve) => setTimeout(resolve, 120));
+    if (key === '-') await page.screenshot({ path: path.join(paths.artifacts, 'typing.png') });
     seen.push(await page.evaluate(() => ({
       verdict: document.getElementById('verdict').textContent,
       error: !document.getElementById('error').hidden,
@@ -347,7 +348,6 @@ test('typing a dependency key by key keeps the last answer, marked out of date',
   // While the arrow is missing, line 7 is marked and the answer is out of date.
   assert.strictEqual(seen[0].pending, '7');
   assert.ok(seen[0].stale);
-  await page.screenshot({ path: path.join(paths.artifacts, 'typing.png') });
   assert.strictEqual((await answered()).state, 'ready');
   assert.strictEqual(await page.$eval('#gutter mark.pending', () => true).catch(() => false), false);
   // A line that stays wrong shows its error after the pause.
@@ -366,7 +366,9 @@ test('an empty text area shows the format and an example, not a verdict', async 
   assert.ok(await page.$eval('#download', (button) => button.disabled));
   await page.screenshot({ path: path.join(paths.artifacts, 'empty.png') });
   await page.click('#format-example');
-  assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+  const loaded = await answered();
+  assert.strictEqual(loaded.problem, await page.$eval('#format .sample', (e) => `${e.textContent}\n`));
+  assert.strictEqual(loaded.verdict, 'függőségőrző');
   assert.ok(await page.$eval('#format', (e) => e.hidden));
   assert.strictEqual((await type('  \n')).state, 'empty');
 });
