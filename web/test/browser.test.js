@@ -246,13 +246,18 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   await open(CYCLE);
   const verdictTimes = [];
   const accountTimes = [];
+  const longestTasks = [];
   for (let run = 0; run < 3; ++run) {
     // From the input event to the verdict on the page, and to the
     // certificates, measured in the page.
     await page.evaluate((value) => {
       const problem = document.getElementById('problem');
       problem.value = value;
-      window.depkeepTimes = { started: performance.now() };
+      window.depkeepTimes = { started: performance.now(), longest: 0 };
+      // The page's own thread: its longest stretch of work through the answer.
+      new PerformanceObserver((list) => list.getEntries().forEach((entry) => {
+        window.depkeepTimes.longest = Math.max(window.depkeepTimes.longest, entry.duration);
+      })).observe({ type: 'longtask' });
       new MutationObserver((changes, observer) => {
         const state = document.getElementById('answer').dataset.state;
         if (state === 'verdict' && !window.depkeepTimes.verdict) window.depkeepTimes.verdict = performance.now();
@@ -268,6 +273,7 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
     const measured = await page.evaluate(() => window.depkeepTimes);
     verdictTimes.push(measured.verdict - measured.started);
     accountTimes.push(measured.ready - measured.started);
+    longestTasks.push(measured.longest);
     assert.strictEqual(shown.state, 'ready');
     assert.strictEqual(shown.verdict, 'függőségőrző');
   }
@@ -284,7 +290,8 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   runNative(text);
   const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
   const line = `random 10000 (${text.length} bytes) in the page: the verdict in ${ms(verdictTimes)} ms ` +
-    `(best ${Math.round(Math.min(...verdictTimes))}), the certificates in ${ms(accountTimes)} ms; ` +
+    `(best ${Math.round(Math.min(...verdictTimes))}), the certificates in ${ms(accountTimes)} ms, ` +
+    `the page's thread busy at most ${ms(longestTasks)} ms at a time; ` +
     `the native program took ${Math.round(nativeMs)} ms\n`;
   t.diagnostic(line.trim());
   fs.writeFileSync(path.join(paths.artifacts, 'random-10000.txt'), line);
@@ -479,4 +486,19 @@ test('a ring of 10,000 schemas: the verdict at once, then progress, and cancel o
   t.diagnostic('the ring\'s lossless join was still running after 20 s: cancelled');
   // The page works on.
   assert.strictEqual((await type(LOST)).verdict, 'nem függőségőrző');
+});
+
+test('a long problem\'s link is made on request, compressed, and opens the problem', async () => {
+  let text = '(A, B)\n\n';
+  for (let i = 0; i < 2000; ++i) text += `A -> B${i}\n`;
+  await open(CYCLE);
+  await type(text);
+  assert.strictEqual(new URL(page.url()).hash, '');  // no longer the old text, and not this long one
+  await page.click('#share');
+  await page.waitForFunction(() => location.hash.startsWith('#z='));
+  const link = page.url();
+  assert.ok(link.length < encodeURIComponent(text).length / 4, `${link.length} characters`);
+  await page.goto('about:blank');
+  await page.goto(link);
+  assert.strictEqual((await answered()).problem, text);
 });
