@@ -18,9 +18,6 @@
     ['Veszteséges: az ellenpélda tabló', '(A, B)\n(B, C)\n\nA -> C\n'],
     ['Név csak függőségben', '(A, B)\n(A, C)\n\nA -> X\nX -> B\n'],
   ];
-  // Links up to this long follow every change; longer ones are made,
-  // compressed, only when asked for (setting a long address stalls the page).
-  const QUICK_LINK = 8192;
   // A line that stays wrong this long after the last key shows its error.
   const ERROR_PAUSE_MS = 1200;
   // Work that takes longer than this shows its progress and a cancel button.
@@ -396,115 +393,23 @@
     return message;
   }
 
-  // The line numbers beside the text area, plain text but for the marked
-  // lines (warnings, a half-typed line, an error), so that long problems
-  // cost little to number.
-  let gutterLines = 0;
-  let gutterKey = '';
-  let gutterMarks = new Map();
-  function drawGutter({ warnings = false, pending = 0, error = 0, marks = null } = {}) {
-    if (marks) gutterMarks = marks;
-    else if (warnings || pending || error) {
-      gutterMarks = new Map(warningLines);
-      if (pending) gutterMarks.set(pending, 'pending');
-      if (error) gutterMarks.set(error, 'error');
-    }
-    let lines = 1;
-    const text = problem.value;
-    for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) ++lines;
-    const key = `${lines}|${[...gutterMarks].join(';')}`;
-    if (key === gutterKey) return;
-    gutterKey = key;
-    gutterLines = lines;
-    const gutter = $('gutter');
-    gutter.textContent = '';
-    let from = 1;
-    const numbers = (to) => {
-      let run = '';
-      for (let i = from; i <= to; ++i) run += `${i}\n`;
-      return run;
-    };
-    const marked = [...gutterMarks].filter(([line]) => line >= 1 && line <= lines).sort((a, b) => a[0] - b[0]);
-    for (const [line, kind] of marked) {
-      gutter.append(numbers(line - 1));
-      const mark = document.createElement('mark');
-      mark.className = kind;
-      mark.textContent = `${line}`;
-      gutter.append(mark, '\n');
-      from = line + 1;
-    }
-    gutter.append(numbers(gutterLines));
-  }
-
-  // Selects line `line` of the text area and scrolls to it.
-  function goToLine(line) {
-    const text = problem.value;
-    let start = 0;
-    for (let i = 1; i < line; ++i) {
-      const next = text.indexOf('\n', start);
-      if (next === -1) break;
-      start = next + 1;
-    }
-    let end = text.indexOf('\n', start);
-    if (end === -1) end = text.length;
-    problem.focus();
-    problem.setSelectionRange(start, end);
-    const lineHeight = parseFloat(getComputedStyle(problem).lineHeight) || 20;
-    problem.scrollTop = Math.max(0, (line - 3) * lineHeight);
-  }
-
   // The address: a short problem percent-encoded after "#problem=", kept
   // up to date on every change the user makes; a long one only on request,
   // compressed after "#z=".
   function keepLink() {
-    // Percent-encoding never shortens, so a long text is not even encoded.
-    const encoded = problem.value.length <= QUICK_LINK ? encodeURIComponent(problem.value) : null;
-    if (encoded !== null && encoded.length <= QUICK_LINK) {
-      setAddress(`#problem=${encoded}`);
+    const link = DepkeepAddress.quickLink(problem.value);
+    if (link !== null) {
+      DepkeepAddress.setAddress(link);
       $('share-note').textContent = '';
     } else if (location.hash) {
-      setAddress(location.pathname + location.search);  // no longer this text
+      DepkeepAddress.setAddress(location.pathname + location.search);  // no longer this text
       $('share-note').textContent = 'Hosszú feladat: a hivatkozást a gomb készíti el.';
     }
   }
 
-  function setAddress(link) {
-    try {
-      history.replaceState(null, '', link);
-    } catch (error) {
-      // An address the browser refuses: the page works on without a link.
-    }
-  }
-
-  async function transform(bytes, stream) {
-    const piped = new Blob([bytes]).stream().pipeThrough(stream);
-    return new Uint8Array(await new Response(piped).arrayBuffer());
-  }
-
-  function base64url(bytes) {
-    let binary = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) {
-      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    }
-    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-  }
-
-  function unbase64url(text) {
-    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
   async function share() {
-    const text = problem.value;
-    const encoded = encodeURIComponent(text);
-    let link = `#problem=${encoded}`;
-    if (encoded.length > QUICK_LINK && typeof CompressionStream === 'function') {
-      const packed = await transform(new TextEncoder().encode(text), new CompressionStream('deflate-raw'));
-      link = `#z=${base64url(packed)}`;
-    }
-    setAddress(link);
+    const link = await DepkeepAddress.link(problem.value);
+    DepkeepAddress.setAddress(link);
     const kb = Math.round(link.length / 1024);
     $('share-note').textContent = `A címsorban a hivatkozás (${kb ? `${kb} KB` : `${link.length} karakter`}).`;
     try {
@@ -515,27 +420,20 @@
     }
   }
 
-  async function linkedProblem() {
-    const hash = location.hash;
-    if (hash.startsWith('#z=')) {
-      try {
-        const bytes = await transform(unbase64url(hash.slice(3)), new DecompressionStream('deflate-raw'));
-        return new TextDecoder().decode(bytes);
-      } catch (error) {
-        return null;
-      }
+  // The marks beside the text area: warnings, and a half-typed or wrong line.
+  const drawMarks = DepkeepEditor.gutterOf($('gutter'), problem);
+  let gutterMarks = new Map();
+  function drawGutter({ warnings = false, pending = 0, error = 0, marks = null } = {}) {
+    if (marks) gutterMarks = marks;
+    else if (warnings || pending || error) {
+      gutterMarks = new Map(warningLines);
+      if (pending) gutterMarks.set(pending, 'pending');
+      if (error) gutterMarks.set(error, 'error');
     }
-    const prefix = '#problem=';
-    if (!hash.startsWith(prefix)) return null;
-    const encoded = hash.slice(prefix.length);
-    try {
-      return decodeURIComponent(encoded);
-    } catch (error) {
-      return encoded;  // not percent-encoding: taken as it stands
-    }
+    drawMarks(gutterMarks);
   }
 
-  // Puts `text` in the text area without touching the address.
+    // Puts `text` in the text area without touching the address.
   function load(text) {
     problem.value = text;
     changed();
@@ -655,14 +553,14 @@
   problem.addEventListener('input', changed);
   problem.addEventListener('scroll', () => { $('gutter').scrollTop = problem.scrollTop; });
   window.addEventListener('hashchange', async () => {
-    const text = await linkedProblem();
+    const text = await DepkeepAddress.linkedProblem();
     if (text !== null && text !== problem.value) load(text);
   });
   document.addEventListener('click', (event) => {
     const link = event.target.closest('a.line');
     if (link) {
       event.preventDefault();
-      goToLine(Number(link.dataset.line));
+      DepkeepEditor.goToLine(problem, Number(link.dataset.line));
       return;
     }
     const button = event.target.closest('button.load-design');
@@ -689,5 +587,5 @@
   });
 
   startWorker();
-  linkedProblem().then((linked) => load(linked !== null ? linked : ''));
+  DepkeepAddress.linkedProblem().then((linked) => load(linked !== null ? linked : ''));
 })();
