@@ -13,6 +13,7 @@
 #include "base/HugePages.h"
 #include "files/FileTools.h"
 #include "problem/Problem.h"
+#include "problem/ProblemWarnings.h"
 #include "report/Explanation.h"
 #include "report/Failure.h"
 #include "report/JsonReport.h"
@@ -34,6 +35,9 @@ int run(const depkeep::Options& options) {
   const depkeep::Problem problem = depkeep::read_problem(text);
   const bool accounting = options.explain || options.json;
   const depkeep::Analysis analysis = accounting ? depkeep::analyze(problem) : depkeep::Analysis{};
+  const std::vector<depkeep::ProblemWarning> warnings =
+      accounting ? depkeep::problem_warnings(text, problem)
+                 : std::vector<depkeep::ProblemWarning>{};
 
   // Only now, with the whole problem read, is the report opened; a regular
   // file is replaced whole when the report is closed.
@@ -45,8 +49,8 @@ int run(const depkeep::Options& options) {
 
   // Standard output gets the account only once the report is safe, so a
   // failed run prints nothing there.
-  if (options.json) depkeep::write_json(problem, analysis, std::cout);
-  if (options.explain) depkeep::write_explanation(problem, analysis, std::cout);
+  if (options.json) depkeep::write_json(problem, analysis, std::cout, warnings);
+  if (options.explain) depkeep::write_explanation(problem, analysis, std::cout, warnings);
   std::cout.flush();
   if (!std::cout) throw depkeep::AdbException("Hiba a szabvanyos kimenet irasa soran");
   return 0;

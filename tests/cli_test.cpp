@@ -210,7 +210,7 @@ TEST_F(CliTest, OptionsAddTheAccountOnStandardOutputWhereverTheyStand) {
       "\"closure\":[\"B\"],\"missing\":[\"C\"]}],"
       "\"lossless\":{\"lossless\":true,\"row\":1,\"steps\":["
       "{\"dependency\":4,\"rows\":[1,2],\"names\":[\"B\"]},"
-      "{\"dependency\":5,\"rows\":[1,2],\"names\":[\"C\"]}]}}\n";
+      "{\"dependency\":5,\"rows\":[1,2],\"names\":[\"C\"]}]},\"warnings\":[]}\n";
   const struct {
     std::vector<std::string> args;
     std::string output;  // its start
@@ -247,6 +247,24 @@ TEST_F(CliTest, ExplanationNamesEachLostDependencyAndItsCounterexample) {
   EXPECT_NE(outcome.output.find("{B}"), std::string::npos);
   EXPECT_NE(outcome.output.find("| A | C |"), std::string::npos);  // the second schema's table
   EXPECT_NE(outcome.output.find("Veszteseg nelkuli osszekapcsolas: igen."), std::string::npos);
+}
+
+TEST_F(CliTest, WarningsJoinTheAccountButLeaveTheReportAndStatusAlone) {
+  // BC glued, and a schema line with an arrow: the empty line is missing.
+  for (const std::string text : {"(A, B, C)\n\nA -> BC\n", "(A, B)\nA -> B\n"}) {
+    const std::string problem = write("p.txt", text);
+    const Outcome plain = run({problem, path("plain.txt")});
+    const std::string plainReport = read(path("plain.txt"));
+    const Outcome json = run({"--json", problem, path("json.txt")});
+    const Outcome explained = run({"--explain", problem, path("explained.txt")});
+    EXPECT_EQ(plain.output, "");
+    for (const Outcome* outcome : {&json, &explained}) EXPECT_EQ(outcome->status, plain.status);
+    EXPECT_EQ(read(path("json.txt")), plainReport);
+    EXPECT_EQ(read(path("explained.txt")), plainReport);
+    EXPECT_NE(json.output.find(",\"warnings\":[{\"line\":"), std::string::npos) << json.output;
+    // Before the summary and the answer.
+    EXPECT_EQ(explained.output.rfind("Figyelmeztetesek", 0), 0u) << explained.output;
+  }
 }
 
 TEST_F(CliTest, NamesAreUtf8InTheAccount) {

@@ -1,18 +1,20 @@
 // depkeep for the page: the program's answers on a problem given as text,
 // for JavaScript (embind). The page's worker calls verdict(), then
-// account(), on the text area's contents, encoded in UTF-8 as a saved file
-// would be.
+// certificates(), and explanation() when it is read, on the text area's contents, encoded in UTF-8
+// as a saved file would be.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "analysis/Analysis.h"
 #include "problem/Problem.h"
+#include "problem/ProblemWarnings.h"
 #include "report/Explanation.h"
 #include "report/Failure.h"
 #include "report/JsonReport.h"
@@ -42,6 +44,24 @@ std::string schemas_json(const Problem& problem) {
       writer.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
     }
     writer.EndArray();
+  }
+  writer.EndArray();
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// The warnings as a JSON array of {line, text}, as --json writes them.
+std::string warnings_json(const std::vector<ProblemWarning>& warnings) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  writer.StartArray();
+  for (const ProblemWarning& warning : warnings) {
+    writer.StartObject();
+    writer.Key("line");
+    writer.Int64(warning.line);
+    writer.Key("text");
+    const std::string text = to_utf8(warning.text);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    writer.EndObject();
   }
   writer.EndArray();
   return std::string(buffer.GetString(), buffer.GetSize());
@@ -78,32 +98,87 @@ emscripten::val on_problem(const std::string& text, Work work) {
   }
 }
 
-// {status: 0, verdict, report}: the verdict in UTF-8 and the report's
-// bytes. On a large problem this comes well before the certificates.
+// {status: 0, verdict, report, warnings}: the verdict in UTF-8, the
+// report's bytes and the problem's warnings (a JSON array). On a large
+// problem this comes well before the certificates.
 emscripten::val verdict(const std::string& text) {
   return on_problem(text, [&text](const Problem& problem, emscripten::val& result) {
     std::ostringstream report;
     write_report(text, problem.decomposition->keeps(*problem.dependencies), report);
     result.set("verdict", verdict_in_utf8(report.str()));
     result.set("report", bytes(report.str()));
+    result.set("warnings", warnings_json(problem_warnings(text, problem)));
   });
 }
 
-// {status: 0, preserved, explanation, json, schemas}: every dependency
-// decided with its certificate, as --explain and --json write them, and
-// the schemas' names.
-emscripten::val account(const std::string& text) {
-  return on_problem(text, [](const Problem& problem, emscripten::val& result) {
-    const Analysis analysis = analyze(problem);
-    std::ostringstream explanation;
-    write_explanation(problem, analysis, explanation);
+// The last problem decided in full, kept so that its explanation can be
+// written later, on request, without deciding it again.
+struct Accounted {
+  std::string text;
+  Problem problem;
+  Analysis analysis;
+  std::vector<ProblemWarning> warnings;
+};
+std::unique_ptr<Accounted> lastAccounted;
+
+// The problem of `text` decided in full. Throws as read_problem() does.
+const Accounted& accounted(const std::string& text) {
+  if (!lastAccounted || lastAccounted->text != text) {
+    lastAccounted.reset();  // its memory first
+    Problem problem = read_problem(text);
+    Analysis analysis = analyze(problem);
+    std::vector<ProblemWarning> warnings = problem_warnings(text, problem);
+    lastAccounted = std::make_unique<Accounted>(
+        Accounted{text, std::move(problem), std::move(analysis), std::move(warnings)});
+  }
+  return *lastAccounted;
+}
+
+// Runs `work` on the problem of `text` decided in full, as on_problem().
+template <typename Work>
+emscripten::val on_accounted(const std::string& text, Work work) {
+  try {
+    const Accounted& problem = accounted(text);
+    emscripten::val result = emscripten::val::object();
+    result.set("status", 0);
+    work(problem, result);
+    return result;
+  } catch (...) {
+    lastAccounted.reset();
+    const FailureReport report = report_current_failure();
+    return failure(report.status, report.message);
+  }
+}
+
+// {status: 0, preserved, json, schemas}: every dependency decided with its
+// certificate, as --json writes them (with the problem's warnings), and the
+// schemas' names.
+emscripten::val certificates(const std::string& text) {
+  return on_accounted(text, [](const Accounted& accounted, emscripten::val& result) {
     std::ostringstream json;
-    write_json(problem, analysis, json);
-    result.set("preserved", analysis.preserved);
-    result.set("explanation", explanation.str());
+    write_json(accounted.problem, accounted.analysis, json, accounted.warnings);
+    result.set("preserved", accounted.analysis.preserved);
     result.set("json", json.str());
-    result.set("schemas", schemas_json(problem));
+    result.set("schemas", schemas_json(accounted.problem));
   });
+}
+
+// {status: 0, explanation}: the account as --explain writes it; megabytes
+// on large problems, so the page asks for it only when it is read.
+emscripten::val explanation(const std::string& text) {
+  return on_accounted(text, [](const Accounted& accounted, emscripten::val& result) {
+    std::ostringstream explanation;
+    write_explanation(accounted.problem, accounted.analysis, explanation, accounted.warnings);
+    result.set("explanation", explanation.str());
+  });
+}
+
+// certificates() and explanation() in one: {status: 0, preserved,
+// explanation, json, schemas}.
+emscripten::val account(const std::string& text) {
+  emscripten::val result = certificates(text);
+  if (result["status"].as<int>() == 0) result.set("explanation", explanation(text)["explanation"]);
+  return result;
 }
 
 }  // namespace
@@ -112,4 +187,6 @@ emscripten::val account(const std::string& text) {
 EMSCRIPTEN_BINDINGS(depkeep) {
   emscripten::function("verdict", &depkeep::verdict);
   emscripten::function("account", &depkeep::account);
+  emscripten::function("certificates", &depkeep::certificates);
+  emscripten::function("explanation", &depkeep::explanation);
 }

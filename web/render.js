@@ -8,10 +8,11 @@
   // Tables are drawn only where a reader can take them in; the text and the
   // JSON document always hold the whole account.
   const LIMITS = {
-    derivations: 200,   // rows of the derivation table
+    derivations: 50,    // rows of the derivation table
     lostDetails: 50,    // lost dependencies shown with their counterexample
     tableNames: 12,     // names in a counterexample or tableau table
     tableRows: 12,      // schemas projected, or tableau rows
+    chaseSteps: 50,     // rows of the lossless join's steps
   };
 
   function escape(text) {
@@ -128,12 +129,15 @@
     if (!answer) return '<p>Erről ez a változat még nem ad számot.</p>';
     if (schemas.length === 0) return '<p class="answer">Nem veszteségmentes: nincs összekapcsolandó séma.</p>';
     if (answer.lossless) {
-      const rows = (answer.steps || []).map((s, i) => [`${i + 1}.`, lineLink(s.dependency),
+      const steps = answer.steps || [];
+      const rows = steps.slice(0, LIMITS.chaseSteps).map((s, i) => [`${i + 1}.`, lineLink(s.dependency),
         `${lineLink(s.rows[0])}, ${lineLink(s.rows[1])}`, names(s.names)]);
       return `<p class="answer">Veszteségmentes: a(z) ${lineLink(answer.row)} sémájának sora ` +
         'a sémák minden nevén megkülönböztetett lesz.</p>' +
         (rows.length ? table(['Lépés', 'Függőség', 'Egyező sorok', 'Egyenlővé tett nevek'], rows) :
-          '<p>Ehhez egy lépés sem kell.</p>');
+          '<p>Ehhez egy lépés sem kell.</p>') +
+        (steps.length > rows.length ?
+          `<p>… és még ${steps.length - rows.length} lépés: a JSON-dokumentum mindet tartalmazza.</p>` : '');
     }
     let html = '<p class="answer">Nem veszteségmentes.</p>';
     if (answer.outside) {
@@ -164,6 +168,75 @@
     }
   }
 
+  // The design account: keys and normal forms of the whole and of each
+  // schema, the cover and the decompositions built from it. Every key may be
+  // absent (a module that does not write it): its part is left out.
+  const FORMS = ['BCNF', '3NF', '2NF', '1NF'];
+  const keyList = (keys) => (keys && keys.length ? keys.map(set).join(', ') : '∅');
+
+  function violation(account) {
+    const violations = account.violations || {};
+    const form = FORMS.find((f) => violations[f]);
+    if (!form) return '';
+    const v = violations[form];
+    let text = `${escape(form)} sérül: ${names(v.left || [])} → ${name(v.right)}`;
+    if (v.key) text += `, a(z) ${set(v.key)} kulcs része`;
+    if (v.steps && v.steps.length) {
+      text += ` (levezetés: ${v.steps.map((s) => `${lineLink(s.dependency)}: + ${names(s.adds || [])}`).join('; ')})`;
+    }
+    return text;
+  }
+
+  function schemaLines(list) {
+    return list.map((schema) => `(${(schema.names || []).join(', ')})`);
+  }
+
+  function suggestion(title, kind, list, extra) {
+    if (!Array.isArray(list)) return '';
+    const items = list.map((schema) => `<li>${set(schema.names || [])}</li>`).join('');
+    return `<h4>${title}</h4>${extra || ''}<ul class="schemas">${items || '<li>nincs séma</li>'}</ul>` +
+      `<button type="button" class="load-design" data-design="${kind}">Betöltés új feladatként</button>`;
+  }
+
+  function design(document, schemas) {
+    const parts = [];
+    const problems = {};
+    const universe = document.universe;
+    if (universe && universe.keys) {
+      parts.push(`<p>Az összes név (${universe.names ? universe.names.length : '?'}) kulcsai: ` +
+        `${keyList(universe.keys)}${universe.keys_complete === false ? ' (nem mind)' : ''}; ` +
+        `normálforma: <strong>${escape(universe.normal_form || '—')}</strong>.</p>`);
+    }
+    if (Array.isArray(document.schemas) && document.schemas.length) {
+      const rows = document.schemas.map((s) => [lineLink(s.line),
+        names(schemas[s.line - 1] || []),
+        keyList(s.keys) + (s.keys_complete === false ? ' (nem mind)' : ''),
+        `<strong>${escape(s.normal_form || '—')}</strong>`, violation(s)]);
+      parts.push(table(['Séma', 'Nevek', 'Kulcsok', 'Normálforma', 'Ami a következő formát sérti'], rows));
+    }
+    if (Array.isArray(document.cover)) {
+      parts.push('<h4>A függőségek minimális fedése</h4>' + (document.cover.length ?
+        `<ul class="schemas">${document.cover.map((d) => `<li>${arrow({ left: d.left || [], right: d.right || [] })}</li>`).join('')}</ul>` :
+        '<p>Üres.</p>'));
+    }
+    if (Array.isArray(document.synthesis)) {
+      parts.push(suggestion('3NF-szintézis (függőségőrző és veszteségmentes)', 'synthesis', document.synthesis));
+      problems.synthesis = schemaLines(document.synthesis);
+    }
+    if (document.bcnf && Array.isArray(document.bcnf.schemas)) {
+      const lost = document.bcnf.lost || [];
+      parts.push(suggestion('BCNF-felbontás', 'bcnf', document.bcnf.schemas,
+        lost.length ? `<p>Elvesző függőségek: ${lost.map(lineLink).join(', ')}</p>` : ''));
+      problems.bcnf = schemaLines(document.bcnf.schemas);
+    }
+    if (Array.isArray(document.repair)) {
+      parts.push(suggestion('A megadott felbontás javítva', 'repair', document.repair));
+      problems.repair = schemaLines(document.repair);
+    }
+    if (!parts.length) return null;
+    return { html: `<h3>Tervezés: kulcsok és normálformák</h3>${parts.join('')}`, problems };
+  }
+
   function summary(document) {
     const deps = document.dependencies || [];
     const lostCount = deps.filter((d) => !d.preserved).length;
@@ -185,6 +258,13 @@
       shown.lost = dependencies ? lost(dependencies, schemas) : '<p>Erről ez a változat még nem ad számot.</p>';
       shown.derivations = dependencies ? derivations(dependencies) : '';
       shown.lossless = lossless(document.lossless, schemas, dependencies || []);
+      shown.losslessAnswer = document.lossless ? Boolean(document.lossless.lossless) : null;
+      shown.warnings = document.warnings || null;
+      const designed = design(document, schemas);
+      if (designed) {
+        shown.design = designed.html;
+        shown.designProblems = designed.problems;
+      }
     } catch (error) {
       shown.lost = `<p>A JSON-dokumentum nem olvasható: ${escape(error.message)}</p>`;
       shown.derivations = '';

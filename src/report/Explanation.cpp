@@ -147,7 +147,13 @@ class Explainer {
 
 }  // namespace
 
-void write_explanation(const Problem& problem, const Analysis& analysis, std::ostream& out) {
+void write_explanation(const Problem& problem, const Analysis& analysis, std::ostream& out,
+                       const std::vector<ProblemWarning>& warnings) {
+  if (!warnings.empty()) {
+    out << "Figyelmeztetesek (a valaszt nem valtoztatjak):\n";
+    for (const ProblemWarning& warning : warnings) out << "  " << to_visible(warning.text) << '\n';
+    out << '\n';
+  }
   Explainer(problem, analysis, out).write();
   out << '\n';
   explain_lossless(problem, analysis.lossless, out);

@@ -117,7 +117,7 @@ class JsonWriter {
   JsonWriter(const Problem& problem, std::ostream& out)
       : problem_(problem), names_(*problem.dependencies->table()), sink_(out), writer_(sink_) {}
 
-  void write(const Analysis& analysis) {
+  void write(const Analysis& analysis, const std::vector<ProblemWarning>& warnings) {
     writer_.StartObject();
     writer_.Key("format");
     writer_.Int(kFormat);
@@ -136,6 +136,7 @@ class JsonWriter {
     writer_.EndArray();
     writer_.Key("lossless");
     writeLossless(analysis.lossless);
+    writeWarnings(warnings);
     writer_.EndObject();
     sink_.Put('\n');
     sink_.Flush();
@@ -309,6 +310,21 @@ class JsonWriter {
   // The document's format: 2 allows references among closures.
   static constexpr int kFormat = 2;
 
+  void writeWarnings(const std::vector<ProblemWarning>& warnings) {
+    writer_.Key("warnings");
+    writer_.StartArray();
+    for (const ProblemWarning& warning : warnings) {
+      writer_.StartObject();
+      writer_.Key("line");
+      writer_.Int64(warning.line);
+      writer_.Key("text");
+      const std::string text = to_utf8(warning.text);
+      writer_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+      writer_.EndObject();
+    }
+    writer_.EndArray();
+  }
+
   const Problem& problem_;
   const EncodedNames names_;
   JsonSink sink_;
@@ -324,8 +340,9 @@ class JsonWriter {
 
 }  // namespace
 
-void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out) {
-  JsonWriter(problem, out).write(analysis);
+void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out,
+                const std::vector<ProblemWarning>& warnings) {
+  JsonWriter(problem, out).write(analysis, warnings);
 }
 
 }  // namespace depkeep

@@ -5,6 +5,7 @@
 
 #include "analysis/Analysis.h"
 #include "problem/Problem.h"
+#include "problem/ProblemWarnings.h"
 
 namespace depkeep {
 
@@ -16,8 +17,10 @@ namespace depkeep {
 // names. Names are JSON strings, distinct names distinct strings: valid
 // UTF-8 as it stands; any other name read as ISO 8859-2, unless that
 // reading is the bytes of another name, when each byte outside a valid
-// UTF-8 sequence is the escape \uDCXX (XX the byte).
-void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out);
+// UTF-8 sequence is the escape \uDCXX (XX the byte). The last key,
+// "warnings", lists `warnings` as {"line": L, "text": ...}.
+void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out,
+                const std::vector<ProblemWarning>& warnings = {});
 
 }  // namespace depkeep
 

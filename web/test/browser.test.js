@@ -58,14 +58,16 @@ test.after(async () => {
 async function answered() {
   await page.waitForFunction(() => {
     const state = document.getElementById('answer').dataset.state;
-    return state === 'ready' || state === 'error';
+    return ['ready', 'error', 'empty', 'cancelled'].includes(state);
   }, { timeout: 60000 });
   return page.evaluate(() => ({
     state: document.getElementById('answer').dataset.state,
     verdict: document.getElementById('verdict').textContent,
-    error: document.getElementById('error').textContent,
+    lossless: document.getElementById('lossless-verdict').textContent,
+    error: document.getElementById('error-program').textContent,
+    plainError: document.getElementById('error-text').textContent,
     explanation: document.getElementById('explanation').textContent,
-    lost: document.getElementById('lost').textContent,
+    lostText: document.getElementById('lost').textContent,
     problem: document.getElementById('problem').value,
     hash: location.hash,
   }));
@@ -102,15 +104,16 @@ test('textbook verdicts, exactly as the report spells them', async () => {
   await type('(A, B)\n(B, C)\n\nA -> C\n');
   assert.deepStrictEqual(await page.$$eval('#lossless tbody tr', (rows) => rows.map((row) => row.textContent)),
     ['1. soraa-', '2. sor-aa']);
-  // With nothing in the link, the page opens on an example, answered.
-  assert.strictEqual((await open()).verdict, 'függőségőrző');
+  // Both answers stand at the top.
+  assert.strictEqual((await type(CYCLE)).lossless, 'veszteségmentes');
+  assert.strictEqual((await type('(A, B)\n(C, D)\n\nA -> B\n')).lossless, 'nem veszteségmentes');
 });
 
 test('a lost dependency is named by its line and explained', async () => {
   const shown = await open(LOST);
-  assert.match(shown.lost, /5\. sor: B → C/);
-  assert.match(shown.lost, /Z = \{B\}/);
-  assert.match(shown.lost, /hiányzik: C/);
+  assert.match(shown.lostText, /5\. sor: B → C/);
+  assert.match(shown.lostText, /Z = \{B\}/);
+  assert.match(shown.lostText, /hiányzik: C/);
   // The counterexample: the two rows, and their projection on each schema.
   assert.strictEqual(await page.$$eval('#lost-5 table', (tables) => tables.length), 3);
   // The explanation is the module's own, and names the lost line.
@@ -133,8 +136,9 @@ test('a line without an arrow shows the program\'s message, with its line', asyn
   assert.strictEqual(shown.state, 'error');
   assert.strictEqual(`${shown.error}\n`, runNative(text).stderr);
   assert.strictEqual(shown.error, 'Hiba tortent: \nHianyzo "->" a(z) 4. sorban: B C');
-  assert.strictEqual(shown.verdict, '');
-  assert.strictEqual(await page.$eval('#gutter mark', (line) => line.textContent), '4');
+  assert.match(shown.plainError, /^A\(z\) 4\. sorból hiányzik a „->”: „B C”/);
+  assert.strictEqual(shown.verdict, '—');
+  assert.strictEqual(await page.$eval('#gutter mark.error', (line) => line.textContent), '4');
   assert.ok(await page.$eval('#download', (button) => button.disabled));
   // Mending the line brings the answer back.
   assert.strictEqual((await type('(A, B)\n\nA -> B\nB -> A\n')).verdict, 'függőségőrző');
@@ -193,21 +197,44 @@ test('a file opens when dropped on the text area, or, in ISO 8859-2, through the
   assert.strictEqual((await answered()).problem, '(Ő, Ű)\n\nŐ -> Ű\n');
 });
 
-test('keyboard alone: pick an example, and reach every control in order', async () => {
-  await open(CYCLE);
+test('keyboard alone: browsing the examples keeps the text; loading one is undone by Ctrl+Z', async () => {
+  const mine = '(A, B)\n(B, C)\n\nA -> B\nB -> A\n';
+  await open(mine);
+  const address = page.url();
   await page.focus('body');
   await page.keyboard.press('Tab');
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'examples');
-  await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowDown');  // the second example: a lost dependency
-  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, LOST);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  assert.strictEqual(await page.$eval('#problem', (e) => e.value), mine);
+  await page.keyboard.press('Tab');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'load-example');
+  await page.keyboard.press('Enter');
   assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+  assert.strictEqual(await page.$eval('#problem', (e) => e.value), LOST);
+  assert.ok(!(await page.$eval('#undo-note', (e) => e.hidden)));
+  assert.strictEqual(page.url(), address);  // the address keeps what the user typed
+  await page.screenshot({ path: path.join(paths.artifacts, 'example-loaded.png') });
+  // The browser's own undo brings the typed text back.
+  await page.focus('#problem');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, mine);
+  assert.strictEqual((await answered()).verdict, 'függőségőrző');
+  // So does the note's button, after another load.
+  await page.click('#load-example');
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, LOST);
+  await page.click('#undo');
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, mine);
+  // The rest of the controls follow in reading order.
+  await page.focus('#examples');
   const order = [];
   for (let i = 0; i < 6; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id));
   }
-  assert.deepStrictEqual(order.slice(0, 4), ['open', 'problem', 'download', 'download-json']);
+  assert.deepStrictEqual(order.slice(0, 5), ['load-example', 'open', 'problem', 'share', 'download']);
 });
 
 test('a random problem of 10,000 dependencies: the time to its answer', async (t) => {
@@ -219,13 +246,18 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   await open(CYCLE);
   const verdictTimes = [];
   const accountTimes = [];
+  const longestTasks = [];
   for (let run = 0; run < 3; ++run) {
     // From the input event to the verdict on the page, and to the
     // certificates, measured in the page.
     await page.evaluate((value) => {
       const problem = document.getElementById('problem');
       problem.value = value;
-      window.depkeepTimes = { started: performance.now() };
+      window.depkeepTimes = { started: performance.now(), longest: 0 };
+      // The page's own thread: its longest stretch of work through the answer.
+      new PerformanceObserver((list) => list.getEntries().forEach((entry) => {
+        window.depkeepTimes.longest = Math.max(window.depkeepTimes.longest, entry.duration);
+      })).observe({ type: 'longtask' });
       new MutationObserver((changes, observer) => {
         const state = document.getElementById('answer').dataset.state;
         if (state === 'verdict' && !window.depkeepTimes.verdict) window.depkeepTimes.verdict = performance.now();
@@ -241,12 +273,14 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
     const measured = await page.evaluate(() => window.depkeepTimes);
     verdictTimes.push(measured.verdict - measured.started);
     accountTimes.push(measured.ready - measured.started);
+    longestTasks.push(measured.longest);
     assert.strictEqual(shown.state, 'ready');
     assert.strictEqual(shown.verdict, 'függőségőrző');
   }
   // Megabytes of explanation enter the page only when unfolded.
   assert.strictEqual((await answered()).explanation, '');
   await page.click('#explanation-box summary');
+  await page.waitForFunction(() => document.getElementById('explanation').textContent.length > 0);
   assert.match(await page.$eval('#explanation', (e) => e.textContent), /^Fuggosegek: \d+;/);
   const report = runNative(text).report;
   assert.strictEqual(new TextDecoder('iso-8859-2').decode(report.subarray(report.lastIndexOf(10) + 1)),
@@ -256,7 +290,8 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   runNative(text);
   const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
   const line = `random 10000 (${text.length} bytes) in the page: the verdict in ${ms(verdictTimes)} ms ` +
-    `(best ${Math.round(Math.min(...verdictTimes))}), the certificates in ${ms(accountTimes)} ms; ` +
+    `(best ${Math.round(Math.min(...verdictTimes))}), the certificates in ${ms(accountTimes)} ms, ` +
+    `the page's thread busy at most ${ms(longestTasks)} ms at a time; ` +
     `the native program took ${Math.round(nativeMs)} ms\n`;
   t.diagnostic(line.trim());
   fs.writeFileSync(path.join(paths.artifacts, 'random-10000.txt'), line);
@@ -272,4 +307,198 @@ test('screenshots at desktop and phone width, with nothing wider than the phone'
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
   assert.ok(overflow <= 0, `the page is ${overflow} px wider than the phone`);
   console.log(`screenshots: ${path.join(paths.artifacts, 'desktop.png')}, phone.png`);
+});
+
+test('warnings name the line and the fix, and leave the report alone', async () => {
+  const text = 'R1(A, B, C)\n(A, B, C)\n\nA -> BC\n{A} -> {B}\n';
+  const shown = await open(text);
+  assert.strictEqual(shown.state, 'ready');
+  const warnings = await page.$$eval('#warnings li', (items) => items.map((item) => item.textContent));
+  assert.strictEqual(warnings.length, 3, warnings.join('\n'));
+  assert.match(warnings[0], /^1\. sor: .*"R1" a sema egyik neve lesz/);
+  assert.match(warnings[1], /^4\. sor: .*"BC".*vesszo valassza el oket: "B, C"/);
+  assert.match(warnings[2], /^5\. sor: .*"A -> B"/);
+  assert.deepStrictEqual(await page.$$eval('#gutter mark.warn', (marks) => marks.map((m) => m.textContent)),
+    ['1', '4', '5']);
+  assert.strictEqual(shown.verdict, 'nem függőségőrző');
+  // The explanation names them too, before the answer.
+  assert.match(shown.explanation, /^Figyelmeztetesek/);
+  // A missing empty line: warned, though the text reads.
+  await type('(A, B)\n(B, C)\nA -> B\n');
+  assert.match(await page.$eval('#warnings', (e) => e.textContent), /3\. sor: .*hianyzik az ures sor/);
+  await page.screenshot({ path: path.join(paths.artifacts, 'warnings.png') });
+});
+
+test('typing a dependency key by key keeps the last answer, marked out of date', async () => {
+  await open(CYCLE);
+  await page.focus('#problem');
+  await page.evaluate(() => {
+    const problem = document.getElementById('problem');
+    problem.setSelectionRange(problem.value.length, problem.value.length);
+  });
+  const seen = [];
+  for (const key of 'A -> C') {
+    await page.keyboard.type(key);
+    await new Promise((resolve) => setTimeout(resolve, 120));
+    if (key === '-') await page.screenshot({ path: path.join(paths.artifacts, 'typing.png') });
+    seen.push(await page.evaluate(() => ({
+      verdict: document.getElementById('verdict').textContent,
+      error: !document.getElementById('error').hidden,
+      pending: (document.querySelector('#gutter mark.pending') || {}).textContent || '',
+      stale: document.getElementById('answers').classList.contains('stale'),
+    })));
+  }
+  for (const step of seen) {
+    assert.strictEqual(step.verdict, 'függőségőrző', JSON.stringify(seen));
+    assert.strictEqual(step.error, false, JSON.stringify(seen));
+  }
+  // While the arrow is missing, line 7 is marked and the answer is out of date.
+  assert.strictEqual(seen[0].pending, '7');
+  assert.ok(seen[0].stale);
+  assert.strictEqual((await answered()).state, 'ready');
+  assert.strictEqual(await page.$eval('#gutter mark.pending', () => true).catch(() => false), false);
+  // A line that stays wrong shows its error after the pause.
+  await page.keyboard.type('\nB C');
+  const shown = await answered();
+  assert.strictEqual(shown.state, 'error');
+  assert.match(shown.plainError, /8\. sorból hiányzik/);
+});
+
+test('an empty text area shows the format and an example, not a verdict', async () => {
+  const shown = await open();
+  assert.strictEqual(shown.state, 'empty');
+  assert.strictEqual(shown.verdict, '—');
+  assert.ok(!(await page.$eval('#format', (e) => e.hidden)));
+  assert.match(await page.$eval('#format', (e) => e.textContent), /üres sor/);
+  assert.ok(await page.$eval('#download', (button) => button.disabled));
+  await page.screenshot({ path: path.join(paths.artifacts, 'empty.png') });
+  await page.click('#format-example');
+  const loaded = await answered();
+  assert.strictEqual(loaded.problem, await page.$eval('#format .sample', (e) => `${e.textContent}\n`));
+  assert.strictEqual(loaded.verdict, 'függőségőrző');
+  assert.ok(await page.$eval('#format', (e) => e.hidden));
+  assert.strictEqual((await type('  \n')).state, 'empty');
+});
+
+test('on a phone both answers show without scrolling, with equal weight', async () => {
+  await page.setViewport({ width: 390, height: 844, isMobile: true, deviceScaleFactor: 2 });
+  await open(LOST);
+  const boxes = await page.$$eval('.card', (cards) => cards.map((card) => {
+    const box = card.getBoundingClientRect();
+    return { top: box.top, bottom: box.bottom, width: box.width, height: box.height,
+      size: getComputedStyle(card.querySelector('.verdict-line')).fontSize };
+  }));
+  assert.strictEqual(boxes.length, 2);
+  for (const box of boxes) assert.ok(box.top >= 0 && box.bottom <= 844, JSON.stringify(boxes));
+  assert.ok(Math.abs(boxes[0].width - boxes[1].width) < 2, JSON.stringify(boxes));
+  assert.strictEqual(boxes[0].size, boxes[1].size);
+  assert.deepStrictEqual(await page.$$eval('.verdict-line span', (s) => s.map((e) => e.textContent)),
+    ['nem függőségőrző', 'veszteségmentes']);
+  await page.screenshot({ path: path.join(paths.artifacts, 'phone-top.png') });
+  await page.setViewport({ width: 1280, height: 900 });
+  for (const bottom of await page.$$eval('.card', (cards) => cards.map((c) => c.getBoundingClientRect().bottom))) {
+    assert.ok(bottom <= 900);
+  }
+});
+
+test('access: a named text area, a visible focus mark, one live announcement', async () => {
+  await open(CYCLE);
+  const name = await page.evaluate(() => document.getElementById('problem').labels[0].textContent);
+  assert.match(name, /A feladat szövege/);
+  assert.strictEqual(await page.$$eval('[aria-live]', (live) => live.length), 1);
+  await page.focus('#problem');
+  const outline = await page.$eval('.editor', (e) => parseFloat(getComputedStyle(e).outlineWidth));
+  assert.ok(outline >= 2, `the focus mark is ${outline} px`);
+  assert.match(await page.$eval('#announce', (e) => e.textContent),
+    /^Függőségek megőrzése: függőségőrző\. Összekapcsolás: veszteségmentes\.$/);
+});
+
+test('dark mode follows the system', async () => {
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+  try {
+    await open(LOST);
+    const colours = await page.evaluate(() => ({
+      paper: getComputedStyle(document.body).backgroundColor,
+      ink: getComputedStyle(document.body).color,
+    }));
+    assert.strictEqual(colours.paper, 'rgb(22, 24, 29)');
+    assert.strictEqual(colours.ink, 'rgb(230, 232, 236)');
+    await page.screenshot({ path: path.join(paths.artifacts, 'dark.png') });
+  } finally {
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+  }
+});
+
+test('the report downloads as the program writes it and as UTF-8 text', async () => {
+  const folder = fs.mkdtempSync(path.join(paths.artifacts, 'download-'));
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  const text = '(ő, ű)\n\nő -> ű\n';
+  await open(text);
+  await page.click('#download-text');
+  const saved = path.join(folder, 'jelentes-utf8.txt');
+  for (let waited = 0; !fs.existsSync(saved) && waited < 10000; waited += 50) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const bytes = fs.readFileSync(saved);
+  assert.strictEqual(new TextDecoder('utf-8', { fatal: true }).decode(bytes), `${text}\n\nfüggőségőrző\n`);
+  fs.rmSync(folder, { recursive: true, force: true });
+});
+
+// (A1, A2), ..., (An, A1) with A1 -> A2, ..., An -> A1.
+function ring(n) {
+  let schemas = '';
+  let dependencies = '';
+  for (let i = 1; i <= n; ++i) {
+    schemas += `(A${i}, A${(i % n) + 1})\n`;
+    dependencies += `A${i} -> A${(i % n) + 1}\n`;
+  }
+  return `${schemas}\n${dependencies}`;
+}
+
+test('a ring of 10,000 schemas: the verdict at once, then progress, and cancel or the whole account', async (t) => {
+  await open(CYCLE);
+  const started = Date.now();
+  await page.evaluate((value) => {
+    const problem = document.getElementById('problem');
+    problem.value = value;
+    problem.dispatchEvent(new Event('input', { bubbles: true }));
+  }, ring(10000));
+  await page.waitForFunction(() => document.getElementById('verdict').textContent === 'függőségőrző' &&
+    !document.getElementById('answers').classList.contains('stale'), { timeout: 30000 });
+  // Past half a second the work shows its time and a cancel button, or it is done.
+  await page.waitForFunction(() => !document.getElementById('cancel').hidden ||
+    document.getElementById('answer').dataset.state === 'ready', { timeout: 30000 });
+  await page.screenshot({ path: path.join(paths.artifacts, 'ring-progress.png') });
+  const done = await page.waitForFunction(() => document.getElementById('answer').dataset.state === 'ready',
+    { timeout: 20000 }).then(() => true, () => false);
+  if (done) {
+    assert.strictEqual((await answered()).lossless, 'veszteségmentes');
+    t.diagnostic(`the ring's whole account in ${Date.now() - started} ms`);
+    return;
+  }
+  assert.match(await page.$eval('#status', (e) => e.textContent), /részletek készülnek… \d+,\d s/);
+  await page.click('#cancel');
+  const shown = await answered();
+  assert.strictEqual(shown.state, 'cancelled');
+  assert.strictEqual(shown.verdict, 'függőségőrző');
+  assert.strictEqual(shown.lossless, 'megszakítva');
+  t.diagnostic('the ring\'s lossless join was still running after 20 s: cancelled');
+  // The page works on.
+  assert.strictEqual((await type(LOST)).verdict, 'nem függőségőrző');
+});
+
+test('a long problem\'s link is made on request, compressed, and opens the problem', async () => {
+  let text = '(A, B)\n\n';
+  for (let i = 0; i < 2000; ++i) text += `A -> B${i}\n`;
+  await open(CYCLE);
+  await type(text);
+  assert.strictEqual(new URL(page.url()).hash, '');  // no longer the old text, and not this long one
+  await page.click('#share');
+  await page.waitForFunction(() => location.hash.startsWith('#z='));
+  const link = page.url();
+  assert.ok(link.length < encodeURIComponent(text).length / 4, `${link.length} characters`);
+  await page.goto('about:blank');
+  await page.goto(link);
+  assert.strictEqual((await answered()).problem, text);
 });

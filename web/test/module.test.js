@@ -81,3 +81,15 @@ test('random problems, errors among them, match the program byte for byte', () =
     sameAsNative(lines.join(random(2) ? '\n' : '\r\n') + (random(2) ? '\n' : ''));
   }
 });
+
+test('warnings: the same as the program\'s --json and --explain, at once with the verdict', () => {
+  const text = 'R1(A, B, C)\n(A, B, C)\n\nA -> BC\n{A} -> {B}\n';
+  const native = runNative(text, ['--json']);
+  const warnings = JSON.parse(native.stdout).warnings;
+  assert.strictEqual(warnings.length, 3);
+  assert.deepStrictEqual(JSON.parse(depkeep.verdict(text).warnings), warnings);
+  const certificates = depkeep.certificates(text);
+  assert.strictEqual(certificates.json, native.stdout);
+  assert.strictEqual(depkeep.explanation(text).explanation, runNative(text, ['--explain']).stdout);
+  assert.deepStrictEqual(JSON.parse(depkeep.verdict('(A, B)\n\nA -> B\n').warnings), []);
+});

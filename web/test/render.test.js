@@ -146,3 +146,33 @@ test('a lost dependency whose Z is a reference shows the Z it stands for', () =>
   assert.match(shown.lost, /id="lost-5">.*?Z = \{<code>B<\/code>\}/);
   assert.match(shown.lost, /id="lost-6">.*?Z = \{<code>B<\/code>, <code>D<\/code>\}/);
 });
+
+test('the design account: keys, normal forms with witnesses, the cover and loadable designs', () => {
+  const document = {
+    preserved: false, dependencies: [],
+    universe: { names: ['A', 'B', 'C'], keys: [['A']], keys_complete: true, normal_form: '2NF', violations: {} },
+    schemas: [
+      { line: 1, keys: [['A']], keys_complete: true, normal_form: 'BCNF', violations: {} },
+      { line: 2, keys: [['A'], ['B']], keys_complete: false, normal_form: '2NF',
+        violations: { '3NF': { left: ['B'], right: 'C', outside: 'C', steps: [{ dependency: 5, adds: ['C'] }] } } },
+    ],
+    cover: [{ left: ['A'], right: ['B'] }, { left: ['B'], right: ['C'] }],
+    synthesis: [{ names: ['A', 'B'] }, { names: ['B', 'C'] }],
+    bcnf: { schemas: [{ names: ['A', 'B'] }, { names: ['B', 'C'] }], lost: [6] },
+    repair: [{ names: ['A', 'B', 'C'] }],
+  };
+  const shown = present(answer([['A', 'B'], ['A', 'B', 'C']], document));
+  assert.match(shown.design, /kulcsai: \{<code>A<\/code>\}; normálforma: <strong>2NF<\/strong>/);
+  assert.match(shown.design, /1\. sor<\/a><\/th><td><code>A<\/code>, <code>B<\/code><\/td><td>\{<code>A<\/code>\}<\/td><td><strong>BCNF<\/strong>/);
+  assert.match(shown.design, /\(nem mind\)<\/td><td><strong>2NF<\/strong><\/td><td>3NF sérül: <code>B<\/code> → <code>C<\/code> \(levezetés: <a [^>]*>5\. sor<\/a>: \+ <code>C<\/code>\)/);
+  assert.match(shown.design, /Elvesző függőségek: <a [^>]*>6\. sor<\/a>/);
+  assert.strictEqual(shown.design.match(/class="load-design"/g).length, 3);
+  assert.deepStrictEqual(shown.designProblems,
+    { synthesis: ['(A, B)', '(B, C)'], bcnf: ['(A, B)', '(B, C)'], repair: ['(A, B, C)'] });
+  // Without the keys, no section.
+  assert.strictEqual(present(answer([['A']], { preserved: true, dependencies: [] })).design, undefined);
+  // Only some of them: only those parts.
+  const partial = present(answer([['A']], { preserved: true, dependencies: [], cover: [] }));
+  assert.match(partial.design, /minimális fedése/);
+  assert.ok(!partial.design.includes('load-design'));
+});
