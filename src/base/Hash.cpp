@@ -16,8 +16,7 @@ std::uint64_t fresh_key() {
     // No entropy source: the clock still differs from run to run.
   }
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  return mix64(key ^ static_cast<std::uint64_t>(now) ^
-               reinterpret_cast<std::uintptr_t>(&key));
+  return mix64(key ^ static_cast<std::uint64_t>(now) ^ reinterpret_cast<std::uintptr_t>(&key));
 }
 
 }  // namespace
