@@ -139,7 +139,7 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
   std::optional<PairwiseJoin> pairwise;
   std::vector<ChaseStep> steps;
   bool mayBeComplete = false;  // some row's closure holds every name
-  std::vector<int> reaching;   // the rows found so
+  std::vector<int> reaching;   // those rows, as found
   for (int j = 0; j < schemas; ++j) {
     if (outside[static_cast<std::size_t>(j)] != NameTable::kNoName) continue;
     if (!index) {
