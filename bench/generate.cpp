@@ -19,6 +19,17 @@
 //   funnel    Xi -> T for i = 1..n, where Xi leads into a chain of n steps
 //             that gives T: Xi -> A1 in {Xi, A1}, Aj -> Aj+1 in
 //             {Aj, Aj+1}, An -> T in {An, T}
+//   ring      a closed ring: schemas {Ai, Ai+1} and {An, A1}, Ai -> Ai+1 and
+//             An -> A1 ("reversed": Ai+1 -> Ai, the ring written backwards;
+//             "rings": n/50 rings of 50, each tied to the next by a schema
+//             and a dependency A(ring k) -> A(ring k+1))
+//   star      schemas {K, Ai} and {A1, C}; K -> A1 ... An and C -> K: lossy,
+//             though the one row {A1, C} reaches every name ("chain": the
+//             star with the chain hidden, K -> A1 and Ai -> Ai+1; "repeated":
+//             the line K -> A1 ... An given 8 times)
+//   hashflood n names of 16 bytes, each a schema of its own: names whose hashes under the former
+//   unkeyed name table all
+//             share their low 24 bits
 // "reversed" writes a pairs chain from its far end back, so that the names
 // come in the other order.
 // "broken" makes a variant that is not preserved: it drops a schema the
@@ -26,8 +37,11 @@
 // the dependency A0 -> B1, which only a walk through every schema that A0
 // reaches can tell unpreserved).
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -226,14 +240,117 @@ void funnel(long n, bool broken) {
   }
 }
 
+// A closed ring over names first..first+n-1 (first from 1): the schemas,
+// or the dependencies, forward or backward.
+void ring_part(long first, long n, bool schemas, bool backward) {
+  for (long k = 0; k < n; ++k) {
+    const long a = first + k, b = first + (k + 1) % n;
+    if (schemas) {
+      names_line({named('A', a), named('A', b)}, "(", ")");
+      line_end();
+    } else {
+      backward ? dependency(b, a) : dependency(a, b);
+    }
+  }
+}
+
+void ring(long n, const std::string& variant) {
+  const bool backward = variant == "reversed";
+  const long size = variant == "rings" ? 50 : n, rings = variant == "rings" ? n / 50 : 1;
+  for (int part = 0; part < 2; ++part) {
+    for (long r = 0; r < rings; ++r) {
+      ring_part(1 + r * size, size, part == 0, backward);
+      if (r + 1 < rings) {
+        if (part == 0) {
+          names_line({named('A', 1 + r * size), named('A', 1 + (r + 1) * size)}, "(", ")");
+          line_end();
+        } else {
+          dependency(1 + r * size, 1 + (r + 1) * size);
+        }
+      }
+    }
+    if (part == 0) line_end();
+  }
+}
+
+void star(long n, const std::string& variant) {
+  for (long i = 1; i <= n; ++i) {
+    names_line({"K", named('A', i)}, "(", ")");
+    line_end();
+  }
+  names_line({"A1", "C"}, "(", ")");
+  line_end();
+  line_end();
+  const long copies = variant == "repeated" ? 8 : 1;
+  if (variant == "chain") {
+    out += "K -> A1";
+    line_end();
+    for (long i = 1; i < n; ++i) dependency(i, i + 1);
+  } else {
+    for (long c = 0; c < copies; ++c) {
+      out += "K ->";
+      for (long i = 1; i <= n; ++i) out += ' ' + named('A', i);
+      line_end();
+    }
+  }
+  out += "C -> K";
+  line_end();
+}
+
+// The name table's former hash, unkeyed: h = C ^ length, then for each
+// 8-byte word h = mix(h ^ word) * M1, and at the end mix(mix(h ^ tail) * M2).
+// Every step can be undone, so names of 16 bytes (two words, no tail) can
+// be made whose hashes share their low 24 bits: one home slot for all.
+std::uint64_t old_mix(std::uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 32);
+}
+std::uint64_t inverse(std::uint64_t odd) {
+  std::uint64_t x = odd;
+  for (int i = 0; i < 6; ++i) x *= 2 - odd * x;
+  return x;
+}
+std::uint64_t old_unmix(std::uint64_t h) {
+  h ^= h >> 32;
+  h *= inverse(0xD6E8FEB86659FD93ull);
+  return h ^ (h >> 32);
+}
+
+void hashflood(long n) {
+  const std::uint64_t m1 = 0xBF58476D1CE4E5B9ull, m2 = 0x94D049BB133111EBull;
+  const char first[9] = "Hflood00";
+  std::uint64_t word0;
+  std::memcpy(&word0, first, 8);
+  const std::uint64_t h1 = old_mix((0x9E3779B97F4A7C15ull ^ 16) ^ word0) * m1;
+  std::vector<std::string> names;
+  for (std::uint64_t k = 0; static_cast<long>(names.size()) < n; ++k) {
+    const std::uint64_t wanted = (k << 24) | 0x5A5A5Au;
+    const std::uint64_t beforeLast = old_unmix(old_unmix(wanted) * inverse(m2));
+    const std::uint64_t word1 = old_unmix(beforeLast * inverse(m1)) ^ h1;
+    char text[16];
+    std::memcpy(text, first, 8);
+    std::memcpy(text + 8, &word1, 8);
+    // Bytes that would end, quote or split a name are left out.
+    if (std::any_of(text + 8, text + 16,
+                    [](char c) { return std::strchr(" ,()\n\r'->", c) != nullptr; }))
+      continue;
+    names.emplace_back(text, 16);
+  }
+  for (const std::string& text : names) {
+    out += text;
+    line_end();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(
         stderr,
-        "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|funnel SIZE "
-        "[broken|reversed]\n");
+        "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|funnel|ring|star|"
+        "hashflood SIZE [broken|reversed|rings|chain|repeated]\n");
     return 2;
   }
   const std::string family = argv[1];
@@ -269,6 +386,12 @@ int main(int argc, char** argv) {
     pair_chain(n, family == "pairs_own", reversed, broken);
   } else if (family == "funnel") {
     funnel(n, broken);
+  } else if (family == "ring") {
+    ring(n, variant);
+  } else if (family == "star") {
+    star(n, variant);
+  } else if (family == "hashflood") {
+    hashflood(n);
   } else {
     std::fprintf(stderr, "unknown family: %s\n", family.c_str());
     return 2;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "problem/Problem.h"
@@ -103,10 +104,112 @@ TEST(LosslessJoinTest, SchemasThatFallApartNeedNoChase) {
   const LosslessAccount account =
       decide_lossless(*problem.decomposition, *problem.dependencies, {true, 0});
   EXPECT_FALSE(account.lossless);
-  ASSERT_EQ(account.certificate, LosslessAccount::Certificate::kTableau);
-  // Two tuples: each row is distinguished on its side of the gap only.
-  EXPECT_EQ(account.tableau.front().distinguished.size(), static_cast<std::size_t>(n / 2));
+  ASSERT_EQ(account.certificate, LosslessAccount::Certificate::kTwoTuples);
+  // The tuples agree on nothing; each is distinguished on its side of the gap.
+  EXPECT_TRUE(account.agree.empty());
+  EXPECT_EQ(account.first.size(), static_cast<std::size_t>(n / 2));
   EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "");
+}
+
+std::string star(int n, bool chain) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "K A" + std::to_string(i) + "\n";
+  text += "A1 C\n\n";
+  if (chain) {
+    text += "K -> A1\n";
+    for (int i = 1; i < n; ++i)
+      text += "A" + std::to_string(i) + " -> A" + std::to_string(i + 1) + "\n";
+  } else {
+    text += "K ->";
+    for (int i = 1; i <= n; ++i) text += " A" + std::to_string(i);
+    text += "\n";
+  }
+  return text + "C -> K\n";
+}
+
+std::string ring(int n, bool backward) {
+  std::string text;
+  auto a = [](int i) { return "A" + std::to_string(i); };
+  for (int i = 1; i <= n; ++i) text += a(i) + " " + a(i % n + 1) + "\n";
+  text += "\n";
+  for (int i = 1; i <= n; ++i)
+    text += backward ? a(i % n + 1) + " -> " + a(i) + "\n" : a(i) + " -> " + a(i % n + 1) + "\n";
+  return text;
+}
+
+// The star: the row {A1, C} reaches every name, yet no row meets it; the
+// chase would make every other row distinguished on every A. Two tuples
+// that agree exactly on a closed set around A1 refute it at once.
+TEST(LosslessJoinTest, StarIsRefutedByTwoTuplesOnAClosedSet) {
+  for (bool chain : {false, true}) {
+    SCOPED_TRACE(chain ? "the star with the chain hidden" : "the star");
+    const std::string text = star(30, chain);
+    const Problem problem = read_problem(text);
+    const reference::Problem model = model_of(problem);
+    const LosslessAccount account =
+        decide_lossless(*problem.decomposition, *problem.dependencies, {true, 0});
+    ASSERT_EQ(account.certificate, Certificate::kTwoTuples);
+    EXPECT_FALSE(reference::lossless_by_chase(model));
+    EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "");
+    // Small problems still get the chase's final tableau.
+    EXPECT_EQ(decide_lossless(*problem.decomposition, *problem.dependencies).certificate,
+              Certificate::kTableau);
+  }
+}
+
+// A ring is closed by n - 2 short steps; the walk the long way round, from
+// the schema that closes it, must not be what the proof is made of.
+TEST(LosslessJoinTest, RingProofsStayLinear) {
+  const int n = 200;
+  for (bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "written backwards" : "forwards");
+    const Problem problem = read_problem(ring(n, backward));
+    const LosslessAccount account = decide_lossless(*problem.decomposition, *problem.dependencies);
+    ASSERT_TRUE(account.lossless);
+    EXPECT_LE(account.steps.size(), 2u * n);
+    EXPECT_EQ(
+        reference::certificate_fault(model_of(problem), account, *problem.decomposition->table()),
+        "");
+  }
+}
+
+// Takes `name` out of the two tuples' own lists.
+NameId drop(LosslessAccount& account, NameId name) {
+  for (auto* side : {&account.first, &account.second})
+    side->erase(std::remove(side->begin(), side->end(), name), side->end());
+  return name;
+}
+
+// The checker must reject two-tuple certificates that do not refute.
+TEST(LosslessJoinTest, CheckerRejectsBrokenTwoTuples) {
+  const Problem problem = read_problem(star(4, false));
+  const reference::Problem model = model_of(problem);
+  const LosslessAccount good =
+      decide_lossless(*problem.decomposition, *problem.dependencies, {true, 0});
+  ASSERT_EQ(good.certificate, Certificate::kTwoTuples);
+  ASSERT_EQ(reference::certificate_fault(model, good, *problem.decomposition->table()), "");
+  const NameTable& names = *problem.decomposition->table();
+  auto id = [&](const char* name) { return names.find(name); };
+  // The good one: X = {A1}; first = {K, A2, A3, A4}, second = {C}.
+  const struct {
+    const char* what;
+    void (*breakIt)(LosslessAccount&, NameId k, NameId c);
+  } cases[] = {
+      {"a lossless verdict", [](LosslessAccount& a, NameId, NameId) { a.lossless = true; }},
+      // Agreeing on K, the tuples must agree on A2 by K -> A1 ... A4.
+      {"the agreed set is not closed",
+       [](LosslessAccount& a, NameId k, NameId) { a.agree.push_back(drop(a, k)); }},
+      {"a schema split between the tuples",
+       [](LosslessAccount& a, NameId k, NameId) { a.second.push_back(drop(a, k)); }},
+      {"a complete tuple",
+       [](LosslessAccount& a, NameId, NameId c) { a.first.push_back(drop(a, c)); }},
+      {"a name twice", [](LosslessAccount& a, NameId k, NameId) { a.agree.push_back(k); }},
+  };
+  for (const auto& c : cases) {
+    LosslessAccount broken = good;
+    c.breakIt(broken, id("K"), id("C"));
+    EXPECT_NE(reference::certificate_fault(model, broken, names), "") << c.what;
+  }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEST(LosslessPropertyTest, RandomProblemsAgreeWithDenseChaseAndCertificatesHold)
       {10, {8, 4, 12, 3, 3}, 1000}, {14, {10, 3, 20, 2, 1}, 500},  // many rows
   };
   std::mt19937 random(9051);
+  int twoTuples = 0;  // found only where the chase is skipped; rarer on few rows
   for (const auto& run : runs) {
     const reference::Names pool = numbered_pool(run.names);
     std::map<Certificate, int> seen;
@@ -51,12 +52,14 @@ TEST(LosslessPropertyTest, RandomProblemsAgreeWithDenseChaseAndCertificatesHold)
         EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "")
             << text;
         ++seen[account.certificate];
+        twoTuples += account.certificate == Certificate::kTwoTuples;
       }
     }
     // Every kind of certificate must be well represented for this to mean much.
     for (Certificate kind : {Certificate::kSteps, Certificate::kOutside, Certificate::kTableau})
       EXPECT_GT(seen[kind], run.rounds / 50) << "kind " << static_cast<int>(kind);
   }
+  EXPECT_GT(twoTuples, 200);
 }
 
 }  // namespace

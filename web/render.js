@@ -144,6 +144,13 @@
       html += '<p>Minden sémához van név, amelyet a séma nevei lezártja nem ér el, így a sora ' +
         'sosem lesz teljes:</p>' +
         table(['Séma', 'Soha el nem ért név'], answer.outside.map((o) => [lineLink(o.schema), name(o.name)]));
+    } else if (answer.agree) {
+      html += '<p>Két sor, t1 és t2, pontosan az X halmazon egyezik, és X zárt (amelyik függőség ' +
+        'bal oldala X-ben van, annak a jobb oldala is), így a két sor teljesít minden függőséget. ' +
+        'Minden séma X-en kívüli nevei az egyik sor megkülönböztetett nevei közé esnek, így a ' +
+        'vetületek összekapcsolása tartalmazza a csupa <strong>a</strong> sort, amely egyik sem.</p>' +
+        table(['', 'Nevek'], [['X', set(answer.agree)], ['t1 még megkülönböztetett', names(answer.first)],
+          ['t2 még megkülönböztetett', names(answer.second)]]);
     } else if (answer.tableau === null) {
       html += '<p>A tabló túl nagy a leíráshoz.</p>';
     } else if (answer.tableau) {

@@ -39,6 +39,7 @@ struct LosslessAccount {
     kOutside,         // lossy: `outside`, a name a schema
     kTableau,         // lossy: `tableau`, a counterexample in the tableau's form
     kTableauOmitted,  // lossy: the tableau would hold more than kTableauLimit names
+    kTwoTuples,       // lossy: two tuples that agree exactly on `agree`
   };
   static constexpr std::size_t kTableauLimit = 10'000'000;
 
@@ -52,8 +53,16 @@ struct LosslessAccount {
   std::vector<NameId> outside;
   // kTableau: one row a schema; it satisfies every dependency and lacks the
   // row distinguished on every name of the schemas. It is the chase's final
-  // tableau, or the two-tuple instance of LosslessShortcuts::chasedCells.
+  // tableau.
   std::vector<TableauRow> tableau;
+  // kTwoTuples: `agree`, a set closed under the dependencies, and the names
+  // of the schemas outside it split in two, `first` and `second`, both
+  // non-empty, so that every schema's names outside `agree` lie in one of
+  // them (all ids ascending). Tuple 1, distinguished on `agree` and
+  // `first`, and tuple 2, on `agree` and `second`, differ everywhere else:
+  // they satisfy every dependency, and the join of their projections holds
+  // the all-distinguished tuple, which neither is.
+  std::vector<NameId> agree, first, second;
 };
 
 }  // namespace depkeep

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "lossless/DependencyIndex.h"
 #include "lossless/PairwiseJoin.h"
 #include "lossless/TableauChase.h"
+#include "lossless/TwoTuples.h"
 #include "problem/Decomposition.h"
 #include "problem/Dependencies.h"
 
@@ -70,68 +72,6 @@ class SchemaClosure {
   std::vector<NameId> reached_;
   std::size_t held_ = 0;
 };
-
-// Lossy without a chase. Every two rows come to agree on W = {}+ and on
-// nothing else by themselves, so schemas linked by a shared name outside W
-// form groups; when two groups have names outside W, the instance of two
-// tuples, t1 distinguished on W and the first group's names, t2 on W and
-// the other groups' names, agrees exactly on W, a closed set, and so
-// satisfies every dependency, yet the join of its projections holds the
-// all-distinguished tuple, which it lacks. Returns that instance as a
-// tableau (rows of the first group are t1, the others t2; no rows unless
-// `withTableau`), or nothing when the schemas hold together.
-std::optional<std::vector<TableauRow>> split_tableau(const Decomposition& decomposition,
-                                                     const std::vector<char>& inW,
-                                                     bool withTableau) {
-  const auto schemas = static_cast<std::size_t>(decomposition.count());
-  std::vector<std::size_t> parent(schemas);
-  for (std::size_t j = 0; j < schemas; ++j) parent[j] = j;
-  auto find = [&](std::size_t j) {
-    while (parent[j] != j) j = parent[j] = parent[parent[j]];
-    return j;
-  };
-  std::vector<std::size_t> holder(inW.size(), SIZE_MAX);  // a schema holding the name
-  for (std::size_t j = 0; j < schemas; ++j)
-    for (NameId id : decomposition.ids(static_cast<int>(j))) {
-      if (inW[id]) continue;
-      if (holder[id] == SIZE_MAX) {
-        holder[id] = j;
-      } else {
-        parent[find(j)] = find(holder[id]);
-      }
-    }
-  std::size_t first = SIZE_MAX;
-  bool split = false;
-  for (std::size_t id = 0; id < inW.size() && !split; ++id) {
-    if (holder[id] == SIZE_MAX) continue;
-    if (first == SIZE_MAX) first = find(holder[id]);
-    split = find(holder[id]) != first;
-  }
-  if (!split) return std::nullopt;
-  if (!withTableau) return std::vector<TableauRow>{};
-
-  std::vector<char> inFirst(inW.size(), 0);  // names of the first group
-  for (std::size_t j = 0; j < schemas; ++j)
-    if (find(j) == first)
-      for (NameId id : decomposition.ids(static_cast<int>(j))) inFirst[id] = 1;
-  std::vector<char> inRest(inW.size(), 0);
-  for (std::size_t j = 0; j < schemas; ++j)
-    if (find(j) != first)
-      for (NameId id : decomposition.ids(static_cast<int>(j))) inRest[id] = 1;
-  std::vector<TableauRow> tableau(schemas);
-  for (std::size_t j = 0; j < schemas; ++j) {
-    const bool isFirst = find(j) == first;
-    const std::vector<char>& own = isFirst ? inFirst : inRest;
-    for (NameId id = 0; id < inW.size(); ++id) {
-      if (inW[id] || own[id]) {
-        tableau[j].distinguished.push_back(id);
-      } else {
-        tableau[j].shared.emplace_back(id, isFirst ? 1 : 2);
-      }
-    }
-  }
-  return tableau;
-}
 
 LosslessAccount lossless_by(int row, std::vector<ChaseStep> steps) {
   LosslessAccount account;
@@ -199,6 +139,7 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
   std::optional<PairwiseJoin> pairwise;
   std::vector<ChaseStep> steps;
   bool mayBeComplete = false;  // some row's closure holds every name
+  std::vector<int> reaching;   // those rows, as found
   for (int j = 0; j < schemas; ++j) {
     if (outside[static_cast<std::size_t>(j)] != NameTable::kNoName) continue;
     if (!index) {
@@ -217,6 +158,7 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
       continue;
     }
     mayBeComplete = true;
+    reaching.push_back(j);
     if (budget <= 0 || !shortcuts.pairwiseFirst) break;
     if (!pairwise) pairwise.emplace(decomposition, *index, inSchemas, schemaNames);
     if (pairwise->complete(j, budget, steps)) return lossless_by(j, std::move(steps));
@@ -227,22 +169,32 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
     return account;
   }
 
-  // Where the chase would fill many cells, the two-tuple counterexample,
-  // when there is one, settles the answer without it; a small tableau is
+  // Where the chase would fill many cells, a two-tuple counterexample, when
+  // one is found, settles the answer without it; a small tableau is
   // chased, so that its final state can be read as it would be by hand.
+  // The closed sets tried: the closure of the empty set, which every two
+  // rows agree on, and for a few rows that may be complete, the closure of
+  // the names they share with other schemas (row j against all the others
+  // merged into one row agree on that much).
   const std::size_t cells = static_cast<std::size_t>(schemas) * nameCount;
   if (cells > shortcuts.chasedCells) {
-    std::vector<char> inW(nameCount, 0);
-    closure->coversAll({nullptr, nullptr}, budget);
-    for (NameId id = 0; id < nameCount; ++id) inW[id] = closure->reached(id) ? 1 : 0;
-    const bool written = cells <= LosslessAccount::kTableauLimit;
-    if (auto split = split_tableau(decomposition, inW, written)) {
-      if (written) {
-        account.tableau = std::move(*split);
-      } else {
-        account.certificate = LosslessAccount::Certificate::kTableauOmitted;
-      }
-      return account;
+    std::vector<char> inX(nameCount, 0);
+    auto splitsOn = [&](IdSpan seed) {
+      if (closure->coversAll(seed, budget)) return false;  // nothing of the schemas outside
+      for (NameId id = 0; id < nameCount; ++id) inX[id] = closure->reached(id) ? 1 : 0;
+      return two_tuples_on(decomposition, inX, account);
+    };
+    if (splitsOn({nullptr, nullptr})) return account;
+    std::vector<std::uint32_t> holders(nameCount, 0);
+    for (int j = 0; j < schemas; ++j)
+      for (NameId id : decomposition.ids(j)) ++holders[id];
+    std::vector<NameId> seed;
+    constexpr std::size_t kSeeds = 8;
+    for (std::size_t k = 0; k < reaching.size() && k < kSeeds; ++k) {
+      seed.clear();
+      for (NameId id : decomposition.ids(reaching[k]))
+        if (holders[id] > 1) seed.push_back(id);
+      if (splitsOn({seed.data(), seed.data() + seed.size()})) return account;
     }
   }
 

@@ -16,9 +16,7 @@ struct LosslessShortcuts {
   // A quick pairwise growth of rows tries to prove the join lossless first.
   bool pairwiseFirst = true;
   // A tableau of more cells (schemas x names) is refuted without a chase
-  // when its schemas fall into groups joined only through names that every
-  // two rows agree on; the certificate is then the two-tuple instance, in
-  // the tableau's form (or left out beyond kTableauLimit cells).
+  // where a two-tuple counterexample (kTwoTuples) is found first.
   std::size_t chasedCells = 250'000;
 };
 

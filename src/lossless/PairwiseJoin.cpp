@@ -27,6 +27,8 @@ PairwiseJoin::PairwiseJoin(const Decomposition& decomposition, const DependencyI
   agreeFiring_.assign(nameCount, kNone);
   otherAt_.assign(nameCount, 0);
   queuedAt_.assign(static_cast<std::size_t>(schemas), 0);
+  allowanceAt_.assign(static_cast<std::size_t>(schemas), 0);
+  allowance_.assign(static_cast<std::size_t>(schemas), 0);
   countedAt_.assign(dependencies.count(), 0);
   missing_.assign(dependencies.count(), 0);
 }
@@ -48,12 +50,34 @@ bool PairwiseJoin::complete(int row, std::int64_t& budget, std::vector<ChaseStep
     return true;
   }
   for (NameId id : decomposition_.ids(row)) enqueueSchemasOf(id, t, t);
-  for (std::size_t head = 0; head < queue_.size() && budget > 0; ++head) {
+  // Rounds of visits: a visit that outgrows its schema's allowance is cut
+  // off and tried again in the next round with twice the allowance, so
+  // cheap visits that make progress come first and no visit costs more
+  // than about four times its worth.
+  deferred_.clear();
+  for (std::size_t head = 0; budget > 0; ++head) {
+    if (head == queue_.size()) {
+      if (deferred_.empty()) break;
+      queue_.swap(deferred_);
+      deferred_.clear();
+      head = 0;
+    }
     const std::uint32_t other = queue_[head];
-    queuedAt_[other] = 0;
-    if (visit(t, other, budget)) {
+    if (allowanceAt_[other] != rowEpoch_) {
+      allowanceAt_[other] = rowEpoch_;
+      allowance_[other] =
+          2 * static_cast<std::int64_t>(decomposition_.ids(static_cast<int>(other)).size()) + 32;
+    }
+    const Visit outcome = visit(t, other, budget, allowance_[other]);
+    if (outcome == Visit::kComplete) {
       steps = trace(t);
       return true;
+    }
+    if (outcome == Visit::kCutOff) {
+      allowance_[other] *= 2;
+      deferred_.push_back(other);
+    } else {
+      queuedAt_[other] = 0;
     }
   }
   return false;
@@ -67,11 +91,13 @@ void PairwiseJoin::enqueueSchemasOf(NameId name, std::uint32_t row, std::uint32_
   }
 }
 
-bool PairwiseJoin::visit(std::uint32_t row, std::uint32_t other, std::int64_t& budget) {
+PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
+                                        std::int64_t& budget, std::int64_t allowance) {
   ++visitEpoch_;
   agreed_.clear();
   gained_.clear();
   targetsLeft_ = 0;
+  const std::int64_t start = budget;
   const IdSpan schema = decomposition_.ids(static_cast<int>(other));
   budget -= static_cast<std::int64_t>(schema.size());
   for (NameId id : schema) {
@@ -85,9 +111,14 @@ bool PairwiseJoin::visit(std::uint32_t row, std::uint32_t other, std::int64_t& b
       agreed_.push_back(id);
     }
   }
-  if (targetsLeft_ == 0 || agreed_.empty()) return false;
+  if (targetsLeft_ == 0 || agreed_.empty()) return Visit::kDone;
+  bool cutOff = false;
   for (std::uint32_t d : dependencies_.emptyLeft()) fire(d, other);
   for (std::size_t next = 0; next < agreed_.size() && targetsLeft_ > 0; ++next) {
+    if (start - budget > allowance) {
+      cutOff = true;
+      break;
+    }
     const IdSpan watchers = dependencies_.watchers(agreed_[next]);
     budget -= static_cast<std::int64_t>(watchers.size()) + 1;
     for (std::uint32_t d : watchers) {
@@ -95,14 +126,19 @@ bool PairwiseJoin::visit(std::uint32_t row, std::uint32_t other, std::int64_t& b
         countedAt_[d] = visitEpoch_;
         missing_[d] = static_cast<std::uint32_t>(dependencies_.left(d).size());
       }
-      if (--missing_[d] == 0) fire(d, other);
+      if (--missing_[d] == 0) {
+        budget -= static_cast<std::int64_t>(dependencies_.right(d).size());
+        fire(d, other);
+      }
       if (targetsLeft_ == 0) break;
     }
   }
   // Another visit of `other` could only repeat this one, until Z gains
   // another of its names through some other schema.
   for (NameId id : gained_) enqueueSchemasOf(id, row, other);
-  return zNames_.size() + decomposition_.ids(static_cast<int>(row)).size() == schemaNames_;
+  if (zNames_.size() + decomposition_.ids(static_cast<int>(row)).size() == schemaNames_)
+    return Visit::kComplete;
+  return cutOff && targetsLeft_ > 0 ? Visit::kCutOff : Visit::kDone;
 }
 
 void PairwiseJoin::fire(std::uint32_t dependency, std::uint32_t other) {

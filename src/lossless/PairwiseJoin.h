@@ -21,7 +21,9 @@ class Decomposition;
 //
 // How: a schema is visited when Z gains one of its names; each visit's
 // closure counts a dependency's missing left names and stops as soon as
-// the schema's names that Z lacks are reached.
+// the schema's names that Z lacks are reached, or when it outgrows its
+// allowance, which doubles for the next round (on a ring, the walk the
+// long way round waits while the short steps close the ring).
 class PairwiseJoin {
  public:
   // `inSchemas` marks the names of the schemas, `schemaNames` counts them.
@@ -42,9 +44,12 @@ class PairwiseJoin {
     std::uint32_t needsBegin, needsEnd;  // the firings it needs, in needs_
   };
   static constexpr std::uint32_t kNone = UINT32_MAX;
+  enum class Visit { kComplete, kDone, kCutOff };
 
-  // Chases `row` against schema `other`; true when the row became complete.
-  bool visit(std::uint32_t row, std::uint32_t other, std::int64_t& budget);
+  // Chases `row` against schema `other`, spending at most about `allowance`
+  // of the budget: kComplete when the row became complete, kCutOff when the
+  // allowance ran out first (what it gained stays gained).
+  Visit visit(std::uint32_t row, std::uint32_t other, std::int64_t& budget, std::int64_t allowance);
   void fire(std::uint32_t dependency, std::uint32_t other);
   // Queues the schemas holding `name`, but for `row` and `skipped`.
   void enqueueSchemasOf(NameId name, std::uint32_t row, std::uint32_t skipped);
@@ -67,6 +72,9 @@ class PairwiseJoin {
   std::vector<std::uint32_t> missing_;      // by dependency: left names not yet agreed
   std::vector<NameId> agreed_;              // names agreed in this visit, to propagate
   std::vector<std::uint32_t> queue_;        // schemas to visit
+  std::vector<std::uint32_t> deferred_;     // schemas cut off, for the next round
+  std::vector<std::uint32_t> allowanceAt_;  // by schema, stamped with the row epoch
+  std::vector<std::int64_t> allowance_;     // by schema: what its next visit may spend
   std::vector<NameId> gained_;              // names Z gained in this visit
   std::vector<NameId> zNames_;              // names Z gained, beyond the row's schema
   std::size_t targetsLeft_ = 0;

@@ -3,23 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/Hash.h"
 #include "problem/Decomposition.h"
 
 namespace depkeep {
-
-namespace {
-
-// The splitmix64 finalizer: every bit of x reaches the low bits.
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xBF58476D1CE4E5B9ULL;
-  x ^= x >> 27;
-  x *= 0x94D049BB133111EBULL;
-  x ^= x >> 31;
-  return x;
-}
-
-}  // namespace
 
 // The stored cells: open addressing with linear probing, at most half full.
 class TableauChase::CellMap {
@@ -30,7 +17,7 @@ class TableauChase::CellMap {
     return (static_cast<std::uint64_t>(row) << 32) | column;
   }
   std::uint32_t find(std::uint64_t key) const {
-    for (std::size_t i = mix(key) & mask_;; i = (i + 1) & mask_) {
+    for (std::size_t i = mix64(key) & mask_;; i = (i + 1) & mask_) {
       if (keys_[i] == key) return values_[i];
       if (keys_[i] == kEmpty) return kNone;
     }
@@ -49,7 +36,7 @@ class TableauChase::CellMap {
 
  private:
   void place(std::uint64_t key, std::uint32_t value) {
-    std::size_t i = mix(key) & mask_;
+    std::size_t i = mix64(key) & mask_;
     while (keys_[i] != kEmpty) i = (i + 1) & mask_;
     keys_[i] = key;
     values_[i] = value;
@@ -172,10 +159,10 @@ void TableauChase::meet(std::uint32_t dependency, std::uint32_t row,
 void TableauChase::place(std::uint32_t meeting) {
   const std::uint32_t dependency = meetingDependency_[meeting];
   roots_.clear();
-  std::uint64_t hash = mix(dependency + 1);
+  std::uint64_t hash = mix64(dependency + 1);
   for (std::uint32_t k = meetingBegin_[meeting]; k < meetingBegin_[meeting + 1]; ++k) {
     roots_.push_back(find(meetingCells_[k]));
-    hash = mix(hash ^ roots_.back());
+    hash = mix64(hash ^ roots_.back());
   }
   const std::size_t mask = table_.size() - 1;
   std::size_t i = hash & mask;
@@ -209,9 +196,9 @@ void TableauChase::growTable() {
   for (const Entry& entry : old) {
     if (entry.meeting == kNone || filed[entry.meeting]) continue;
     filed[entry.meeting] = 1;
-    std::uint64_t hash = mix(meetingDependency_[entry.meeting] + 1);
+    std::uint64_t hash = mix64(meetingDependency_[entry.meeting] + 1);
     for (std::uint32_t k = meetingBegin_[entry.meeting]; k < meetingBegin_[entry.meeting + 1]; ++k)
-      hash = mix(hash ^ find(meetingCells_[k]));
+      hash = mix64(hash ^ find(meetingCells_[k]));
     std::size_t i = hash & mask;
     while (table_[i].meeting != kNone) i = (i + 1) & mask;
     table_[i] = {hash, entry.meeting};

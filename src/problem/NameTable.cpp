@@ -6,30 +6,28 @@
 #include <utility>
 
 #include "base/AdbException.h"
+#include "base/Hash.h"
 #include "base/HugePages.h"
 
 namespace depkeep {
 
 namespace {
 
-std::uint64_t mix(std::uint64_t h) {
-  h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  h ^= h >> 32;
-  return h;
-}
-
+// Keyed by a secret of the run: names cannot be made (from the table's
+// code alone) to share a slot. Ids come in first-seen order whatever the
+// key, so only the speed of a run depends on it.
 std::uint64_t hash_of(std::string_view name) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  static const std::uint64_t key = process_hash_key();
+  std::uint64_t h = key ^ name.size();
   std::size_t i = 0;
   for (; i + 8 <= name.size(); i += 8) {
     std::uint64_t chunk;
     std::memcpy(&chunk, name.data() + i, 8);
-    h = mix(h ^ chunk) * 0xBF58476D1CE4E5B9ull;
+    h = mix64(h ^ chunk);
   }
   std::uint64_t tail = 0;
   std::memcpy(&tail, name.data() + i, name.size() - i);
-  return mix(mix(h ^ tail) * 0x94D049BB133111EBull);
+  return mix64(h ^ tail);
 }
 
 unsigned char tag_of(std::uint64_t hash) { return static_cast<unsigned char>(hash >> 56); }

@@ -303,6 +303,11 @@ class JsonWriter {
         writer_.Key("tableau");
         writer_.Null();
         break;
+      case Certificate::kTwoTuples:
+        names("agree", account.agree);
+        names("first", account.first);
+        names("second", account.second);
+        break;
     }
     writer_.EndObject();
   }

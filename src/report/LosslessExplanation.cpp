@@ -83,6 +83,20 @@ void explain_tableau(const Problem& problem, const ProblemText& text,
   ProblemText::table(out, table, " ");
 }
 
+void explain_two_tuples(const ProblemText& text, const LosslessAccount& account,
+                        std::ostream& out) {
+  const std::size_t limit = ProblemText::kListedNames;
+  out << "Nem: ket sor, t1 es t2, pontosan az X halmazon egyezik, es X zart (amelyik\n"
+         "fuggoseg bal oldala X-ben van, annak a jobb oldala is), igy a ket sor kielegiti\n"
+         "az osszes fuggoseget:\n"
+      << "  X = {" << text.list(account.agree, limit) << "}\n"
+      << "  t1 megkulonboztetett X-en es ezeken: " << text.list(account.first, limit) << '\n'
+      << "  t2 megkulonboztetett X-en es ezeken: " << text.list(account.second, limit) << '\n'
+      << "Minden sema X-en kivuli nevei az egyik sor megkulonboztetett nevei koze esnek,\n"
+         "igy a vetuletek osszekapcsolasa tartalmazza a csupa a sort, amely egyik sor sem:\n"
+         "ez az ellenpelda.\n";
+}
+
 }  // namespace
 
 void explain_lossless(const Problem& problem, const LosslessAccount& account, std::ostream& out) {
@@ -102,6 +116,9 @@ void explain_lossless(const Problem& problem, const LosslessAccount& account, st
       out << "Nem: egyik sor sem lehet teljes; a vegso tabla tobb mint "
           << LosslessAccount::kTableauLimit / 1000000 << " millio nevet tartalmazna,\n"
           << "ezert a --json sem irja ki.\n";
+      break;
+    case LosslessAccount::Certificate::kTwoTuples:
+      explain_two_tuples(text, account, out);
       break;
   }
 }

@@ -169,6 +169,41 @@ std::string certificate_fault(const Problem& problem, const LosslessAccount& acc
     }
     case Certificate::kTableauOmitted:
       return "the tableau is missing";
+    case Certificate::kTwoTuples: {
+      // The instance by definition: two tuples over every name, 0 where a
+      // tuple is distinguished, a value of its own elsewhere.
+      const Dense columns = start(problem);
+      Row t1, t2;
+      for (const std::string& column : columns.columns) {
+        t1[column] = 1;
+        t2[column] = 2;
+      }
+      std::set<std::string> listed;
+      auto mark = [&](const std::vector<NameId>& ids, bool inFirst, bool inSecond) {
+        for (NameId id : ids) {
+          if (!t1.count(text(id)) || !listed.insert(text(id)).second) return false;
+          if (inFirst) t1[text(id)] = 0;
+          if (inSecond) t2[text(id)] = 0;
+        }
+        return true;
+      };
+      if (!mark(account.agree, true, true) || !mark(account.first, true, false) ||
+          !mark(account.second, false, true))
+        return "a name listed twice, or in no column";
+      for (const Fd& fd : problem.fds)
+        if (agree(t1, t2, fd.left) && !agree(t1, t2, fd.right))
+          return "the two tuples break a dependency";
+      const Row complete0 = [&] {
+        Row row;
+        for (const std::string& column : columns.columns) row[column] = 0;
+        return row;
+      }();
+      for (std::size_t j = 0; j < rows; ++j)
+        if (!agree(t1, complete0, problem.schemas[j]) && !agree(t2, complete0, problem.schemas[j]))
+          return "schema " + std::to_string(j) + " is distinguished in neither tuple";
+      if (complete(t1, schemaNames) || complete(t2, schemaNames)) return "a tuple is complete";
+      return "";
+    }
   }
   return "unknown certificate";
 }

@@ -25,7 +25,10 @@ bool lossless_by_chase(const Problem& problem);
 // Checks `account`, whose names are ids of `names`, as a certificate about
 // `problem`: steps are replayed from the starting tableau; outside names are
 // checked against closures computed here; a tableau must keep the start's
-// shape, satisfy every dependency and lack the complete row. Returns what
+// shape, satisfy every dependency and lack the complete row; two tuples
+// must satisfy every dependency, each schema must be distinguished in one
+// of them (so the join of their projections holds the all-distinguished
+// tuple), and neither may be complete. Returns what
 // is wrong, or "" when the certificate holds.
 std::string certificate_fault(const Problem& problem, const LosslessAccount& account,
                               const NameTable& names);
