@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/DisjointSets.h"
 #include "lossless/DependencyIndex.h"
 #include "lossless/PairwiseJoin.h"
 #include "lossless/TableauChase.h"
@@ -84,11 +85,9 @@ std::optional<std::vector<TableauRow>> split_tableau(const Decomposition& decomp
                                                      const std::vector<char>& inW,
                                                      bool withTableau) {
   const auto schemas = static_cast<std::size_t>(decomposition.count());
-  std::vector<std::size_t> parent(schemas);
-  for (std::size_t j = 0; j < schemas; ++j) parent[j] = j;
+  DisjointSets groups(schemas);
   auto find = [&](std::size_t j) {
-    while (parent[j] != j) j = parent[j] = parent[parent[j]];
-    return j;
+    return std::size_t{groups.find(static_cast<std::uint32_t>(j))};
   };
   std::vector<std::size_t> holder(inW.size(), SIZE_MAX);  // a schema holding the name
   for (std::size_t j = 0; j < schemas; ++j)
@@ -97,7 +96,7 @@ std::optional<std::vector<TableauRow>> split_tableau(const Decomposition& decomp
       if (holder[id] == SIZE_MAX) {
         holder[id] = j;
       } else {
-        parent[find(j)] = find(holder[id]);
+        groups.merge(static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(holder[id]));
       }
     }
   std::size_t first = SIZE_MAX;
