@@ -4,24 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/IdLists.h"
 #include "problem/AttributeSet.h"
 
 namespace depkeep {
 
 class Dependencies;
-
-// Lists of ids one after another: list i is items[begin[i], begin[i + 1]).
-struct IdLists {
-  std::vector<std::uint32_t> begin{0};
-  std::vector<std::uint32_t> items;
-
-  IdSpan operator[](std::size_t i) const {
-    return {items.data() + begin[i], items.data() + begin[i + 1]};
-  }
-  std::size_t count() const { return begin.size() - 1; }
-  // Ends the list whose items were appended last.
-  void close() { begin.push_back(static_cast<std::uint32_t>(items.size())); }
-};
 
 // The dependencies as flat lists of name ids, for the chase: each side by
 // dependency, and the dependencies by the names of their left sides.

@@ -11,15 +11,9 @@ PairwiseJoin::PairwiseJoin(const Decomposition& decomposition, const DependencyI
     : decomposition_(decomposition), dependencies_(dependencies), schemaNames_(schemaNames) {
   const std::size_t nameCount = inSchemas.size();
   const int schemas = decomposition.count();
-  schemasOf_.begin.assign(nameCount + 1, 0);
-  for (int j = 0; j < schemas; ++j)
-    for (NameId id : decomposition.ids(j)) ++schemasOf_.begin[id + 1];
-  for (std::size_t i = 0; i < nameCount; ++i) schemasOf_.begin[i + 1] += schemasOf_.begin[i];
-  schemasOf_.items.resize(schemasOf_.begin.back());
-  std::vector<std::uint32_t> fill(schemasOf_.begin.begin(), schemasOf_.begin.end() - 1);
-  for (int j = 0; j < schemas; ++j)
-    for (NameId id : decomposition.ids(j))
-      schemasOf_.items[fill[id]++] = static_cast<std::uint32_t>(j);
+  schemasOf_ =
+      IdLists::transposeOf(static_cast<std::size_t>(schemas), nameCount,
+                           [&](std::size_t j) { return decomposition.ids(static_cast<int>(j)); });
 
   inZAt_.assign(nameCount, 0);
   zOrigin_.assign(nameCount, kNone);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/DisjointSets.h"
 #include "problem/Decomposition.h"
 
 namespace depkeep {
@@ -9,11 +10,9 @@ namespace depkeep {
 bool two_tuples_on(const Decomposition& decomposition, const std::vector<char>& inX,
                    LosslessAccount& account) {
   const auto schemas = static_cast<std::size_t>(decomposition.count());
-  std::vector<std::size_t> parent(schemas);
-  for (std::size_t j = 0; j < schemas; ++j) parent[j] = j;
+  DisjointSets groups(schemas);
   auto find = [&](std::size_t j) {
-    while (parent[j] != j) j = parent[j] = parent[parent[j]];
-    return j;
+    return std::size_t{groups.find(static_cast<std::uint32_t>(j))};
   };
   std::vector<std::size_t> holder(inX.size(), SIZE_MAX);  // a schema holding the name
   for (std::size_t j = 0; j < schemas; ++j)
@@ -22,7 +21,7 @@ bool two_tuples_on(const Decomposition& decomposition, const std::vector<char>& 
       if (holder[id] == SIZE_MAX) {
         holder[id] = j;
       } else {
-        parent[find(j)] = find(holder[id]);
+        groups.merge(static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(holder[id]));
       }
     }
   std::size_t first = SIZE_MAX;

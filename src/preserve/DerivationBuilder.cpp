@@ -48,17 +48,14 @@ void WalkLog::end() {
   if (steps_.back().addsBegin == steps_.back().addsEnd) steps_.pop_back();
 }
 
-DerivationBuilder::DerivationBuilder(std::size_t nameCount, std::size_t dependencyCount,
-                                     Names schemaNames, Names leftNames, Names rightNames)
-    : schemaNames_(std::move(schemaNames)),
-      leftNames_(std::move(leftNames)),
-      rightNames_(std::move(rightNames)),
-      inLeftAt_(nameCount, 0),
-      coverAt_(nameCount, 0),
-      cover_(nameCount, 0),
-      seenAt_(nameCount, 0),
-      inProofAt_(nameCount, 0),
-      citedAt_(dependencyCount, 0) {}
+DerivationBuilder::DerivationBuilder(const EngineIndex& index)
+    : index_(index),
+      inLeftAt_(index.nameCount(), 0),
+      coverAt_(index.nameCount(), 0),
+      cover_(index.nameCount(), 0),
+      seenAt_(index.nameCount(), 0),
+      inProofAt_(index.nameCount(), 0),
+      citedAt_(index.dependencyCount(), 0) {}
 
 void DerivationBuilder::start(const WalkLog& log, IdSpan left) {
   log_ = &log;
@@ -82,7 +79,7 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
     seenAt_[a] = epoch;
     needed.push_back(a);
   };
-  for (NameId a : rightNames_(dependency)) need(a);
+  for (NameId a : index_.right(dependency)) need(a);
   while (!needed.empty()) {
     const NameId a = needed.back();
     needed.pop_back();
@@ -99,9 +96,9 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
     kept.push_back(s);
     const WalkLog::Step& step = log.steps()[s];
     if (step.kind == ProofStep::Kind::kDependency) {
-      for (NameId b : leftNames_(step.index)) need(b);
+      for (NameId b : index_.left(step.index)) need(b);
     } else {
-      for (NameId b : schemaNames_(step.index))
+      for (NameId b : index_.schema(step.index))
         if (log.inZ(b) && (log.stepOf(b) == WalkLog::kInLeft || log.stepOf(b) < s)) need(b);
     }
   }
@@ -120,7 +117,7 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
     if (!step.adds.empty()) steps.push_back(std::move(step));
   };
   std::sort(cited.begin(), cited.end());
-  for (std::uint32_t c : cited) emit(ProofStep::Kind::kDependency, c, rightNames_(c));
+  for (std::uint32_t c : cited) emit(ProofStep::Kind::kDependency, c, index_.right(c));
   std::sort(kept.begin(), kept.end());
   for (std::uint32_t s : kept) {
     const WalkLog::Step& step = log.steps()[s];
@@ -129,7 +126,7 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
   }
 
   // Later derivations from this walk may cite this one.
-  for (NameId a : rightNames_(dependency)) {
+  for (NameId a : index_.right(dependency)) {
     if (coverAt_[a] == walk || inLeftAt_[a] == walk) continue;
     coverAt_[a] = walk;
     cover_[a] = dependency;

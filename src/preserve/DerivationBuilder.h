@@ -2,9 +2,9 @@
 #define DEPKEEP_PRESERVE_DERIVATION_BUILDER_H_
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "preserve/EngineIndex.h"
 #include "preserve/Proof.h"
 #include "problem/AttributeSet.h"
 
@@ -60,12 +60,9 @@ class WalkLog {
 // that Y or a later step needs.
 class DerivationBuilder {
  public:
-  using Names = std::function<IdSpan(std::uint32_t)>;
-
-  // `schemaNames(s)`, `leftNames(d)` and `rightNames(d)` give the names of
-  // schema s and of dependency d's sides.
-  DerivationBuilder(std::size_t nameCount, std::size_t dependencyCount, Names schemaNames,
-                    Names leftNames, Names rightNames);
+  // Reads the names of schemas and of dependencies' sides from `index`,
+  // which must outlive this.
+  explicit DerivationBuilder(const EngineIndex& index);
 
   // Starts on the dependencies proven by the walk in `log`, whose left side
   // is `left`. The log must stay unchanged until the next start().
@@ -76,7 +73,7 @@ class DerivationBuilder {
   std::vector<ProofStep> derive(std::uint32_t dependency);
 
  private:
-  Names schemaNames_, leftNames_, rightNames_;
+  const EngineIndex& index_;
   const WalkLog* log_ = nullptr;
   std::vector<std::uint32_t> inLeftAt_, coverAt_, cover_, seenAt_, inProofAt_;  // by name
   std::vector<std::uint32_t> keptAt_;                                           // by step

@@ -6,21 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/IdLists.h"  // IdSpan, a set's ids in order
 #include "problem/NameTable.h"
 
 namespace depkeep {
 
 class IdIndex;
-
-// A read-only view of a set's ids, in order.
-struct IdSpan {
-  const NameId* first;
-  const NameId* last;
-  const NameId* begin() const { return first; }
-  const NameId* end() const { return last; }
-  std::size_t size() const { return static_cast<std::size_t>(last - first); }
-  bool empty() const { return first == last; }
-};
 
 // An ordered set of attribute names: insertion order, no name twice, names
 // compared byte for byte (case and apostrophes matter). No operation sorts.

@@ -11,6 +11,7 @@
 
 #include "base/AdbException.h"
 #include "base/HugePages.h"
+#include "base/IdLists.h"
 #include "base/LineReader.h"
 #include "problem/ProblemFormat.h"
 
@@ -155,19 +156,12 @@ std::unique_ptr<AttributeSet> Dependencies::close_set(const AttributeSet& set) c
   const std::size_t depCount = split_.size();
   const int depTotal = count();
 
-  // Dependencies by left name, as offsets into one array.
-  std::vector<std::uint32_t> watchBegin(nameCount + 1, 0);
-  for (int d = 0; d < depTotal; ++d)
-    for (NameId id : leftIds(d)) ++watchBegin[id + 1];
-  for (std::size_t i = 0; i < nameCount; ++i) watchBegin[i + 1] += watchBegin[i];
-  std::vector<std::uint32_t> watchers(watchBegin.back());
-  std::vector<std::uint32_t> fill(watchBegin.begin(), watchBegin.end() - 1);
+  // The dependencies by left name.
+  const IdLists watchers = IdLists::transposeOf(
+      depCount, nameCount, [this](std::size_t d) { return leftIds(static_cast<int>(d)); });
   std::vector<std::uint32_t> missing(depCount);
-  for (int d = 0; d < depTotal; ++d) {
-    const IdSpan left = leftIds(d);
-    missing[static_cast<std::size_t>(d)] = static_cast<std::uint32_t>(left.size());
-    for (NameId id : left) watchers[fill[id]++] = static_cast<std::uint32_t>(d);
-  }
+  for (int d = 0; d < depTotal; ++d)
+    missing[static_cast<std::size_t>(d)] = static_cast<std::uint32_t>(leftIds(d).size());
 
   std::vector<bool> reached(nameCount, false);
   using Moment = std::uint64_t;  // pass * passLength + index
@@ -176,8 +170,7 @@ std::unique_ptr<AttributeSet> Dependencies::close_set(const AttributeSet& set) c
   // `index` is -1 for the names of `set`, present before pass 1 starts.
   auto reach = [&](NameId id, std::uint64_t pass, std::int64_t index) {
     reached[id] = true;
-    for (std::uint32_t k = watchBegin[id]; k < watchBegin[id + 1]; ++k) {
-      const std::uint32_t d = watchers[k];
+    for (const std::uint32_t d : watchers[id]) {
       if (--missing[d] == 0)
         due.push((static_cast<std::int64_t>(d) > index ? pass : pass + 1) * passLength + d);
     }

@@ -1,0 +1,114 @@
+#include "preserve/InsideOneSchema.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+namespace depkeep {
+
+InsideOneSchema::InsideOneSchema(const EngineIndex& index)
+    : index_(index), holder_(index.dependencyCount(), kNoSchema) {
+  // Each answer depends on its dependency alone, so two threads may share
+  // the work; that pays only when there is much of it.
+  constexpr Id kWorthAThread = Id{1} << 16;
+  const auto count = static_cast<Id>(index.dependencyCount());
+  if (count < kWorthAThread) {
+    decide(0, count);
+    return;
+  }
+  const Id half = count / 2;
+  std::exception_ptr failure;
+  std::thread helper([&] {
+    try {
+      decide(half, count);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    decide(0, half);
+  } catch (...) {
+    helper.join();
+    throw;
+  }
+  helper.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void InsideOneSchema::prefetchFor(Id dependency, int step) const {
+  if (dependency >= index_.dependencyCount()) return;
+  const Dependencies& dependencies = index_.dependencies();
+  const IdLists& schemasOf = index_.schemasByName();
+  const int d = static_cast<int>(dependency);
+  for (const IdSpan side : {dependencies.leftIds(d), dependencies.rightIds(d)}) {
+    if (step == 0) {
+      __builtin_prefetch(side.begin());
+      continue;
+    }
+    for (NameId id : side) {
+      const Id a = index_.engineId(id);
+      if (step == 1) {
+        __builtin_prefetch(&schemasOf.begin[a]);
+      } else {
+        // The list may be empty, even at the very end of the items.
+        __builtin_prefetch(schemasOf.items.data() + schemasOf.begin[a]);
+      }
+    }
+  }
+}
+
+void InsideOneSchema::decide(Id from, Id to) {
+  std::vector<Id> together, sortedLeft;
+  for (Id d = from; d < to; ++d) {
+    prefetchFor(d + 24, 0);
+    prefetchFor(d + 16, 1);
+    prefetchFor(d + 8, 2);
+    holder_[d] = decide(d, together, sortedLeft);
+  }
+}
+
+InsideOneSchema::Id InsideOneSchema::decide(Id dependency, std::vector<Id>& together,
+                                            std::vector<Id>& sortedLeft) const {
+  // The names the schema must hold: the left side and what the right side
+  // adds. A side's names are distinct, and so are their engine ids.
+  const Dependencies& dependencies = index_.dependencies();
+  const int d = static_cast<int>(dependency);
+  together.clear();
+  for (NameId id : dependencies.leftIds(d)) together.push_back(index_.engineId(id));
+  const std::size_t leftSize = together.size();
+  constexpr std::size_t kScanned = 16;  // up to this many left names, a scan is cheaper
+  if (leftSize > kScanned) {
+    sortedLeft.assign(together.begin(), together.end());
+    std::sort(sortedLeft.begin(), sortedLeft.end());
+  }
+  auto inLeft = [&](Id a) {
+    if (leftSize > kScanned) return std::binary_search(sortedLeft.begin(), sortedLeft.end(), a);
+    const auto leftEnd = together.begin() + static_cast<std::ptrdiff_t>(leftSize);
+    return std::find(together.begin(), leftEnd, a) != leftEnd;
+  };
+  for (NameId id : dependencies.rightIds(d)) {
+    const Id a = index_.engineId(id);
+    if (!inLeft(a)) together.push_back(a);
+  }
+  if (together.size() == leftSize) return kTrivially;  // the right side adds nothing
+  const IdLists& schemasOf = index_.schemasByName();
+  const Id rarest = *std::min_element(together.begin(), together.end(), [&](Id a, Id b) {
+    return schemasOf[a].size() < schemasOf[b].size();
+  });
+  auto holds = [](IdSpan holders, Id schema) {
+    // Most names lie in a few schemas: a scan beats a search there.
+    constexpr std::size_t kScanned = 16;
+    if (holders.size() > kScanned)
+      return std::binary_search(holders.begin(), holders.end(), schema);
+    return std::find(holders.begin(), holders.end(), schema) != holders.end();
+  };
+  for (Id schema : schemasOf[rarest]) {
+    const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
+      return a == rarest || holds(schemasOf[a], schema);
+    });
+    if (holdsAll) return schema;
+  }
+  return kNoSchema;
+}
+
+}  // namespace depkeep

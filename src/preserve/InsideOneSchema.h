@@ -1,0 +1,42 @@
+#ifndef DEPKEEP_PRESERVE_INSIDE_ONE_SCHEMA_H_
+#define DEPKEEP_PRESERVE_INSIDE_ONE_SCHEMA_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "preserve/EngineIndex.h"
+
+namespace depkeep {
+
+// Whether each dependency lies inside one schema (its left side and right
+// side together), decided for all of them at once: such a dependency is
+// preserved. Large problems are shared between two threads.
+class InsideOneSchema {
+ public:
+  using Id = EngineIndex::Id;
+  // What holder() gives when no schema holds the dependency, and when its
+  // right side lies in its left.
+  static constexpr Id kNoSchema = UINT32_MAX, kTrivially = UINT32_MAX - 1;
+
+  // `index` must outlive this.
+  explicit InsideOneSchema(const EngineIndex& index);
+
+  // The schema that holds dependency d (the first, ascending), or
+  // kTrivially, or kNoSchema.
+  Id holder(Id d) const { return holder_[d]; }
+  bool inside(Id d) const { return holder_[d] != kNoSchema; }
+
+ private:
+  void decide(Id from, Id to);
+  Id decide(Id dependency, std::vector<Id>& together, std::vector<Id>& sortedLeft) const;
+  // Prefetches what deciding a dependency will read, in three steps a few
+  // dependencies ahead, so that the cache misses of many overlap.
+  void prefetchFor(Id dependency, int step) const;
+
+  const EngineIndex& index_;
+  std::vector<Id> holder_;  // by dependency
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_PRESERVE_INSIDE_ONE_SCHEMA_H_

@@ -1,0 +1,50 @@
+#ifndef DEPKEEP_PRESERVE_LEFT_SIDES_H_
+#define DEPKEEP_PRESERVE_LEFT_SIDES_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "preserve/EngineIndex.h"
+
+namespace depkeep {
+
+// The distinct left sides of the dependencies that walks decide, so that
+// walks can use what others proved or reached: dependencies with the same
+// left side grow one Z.
+class LeftSides {
+ public:
+  using Id = EngineIndex::Id;
+  static constexpr Id kNoSide = UINT32_MAX;
+
+  // Indexes the left sides of `walked`; `index` must outlive this.
+  LeftSides(const EngineIndex& index, const std::vector<Id>& walked);
+
+  std::size_t count() const { return names_.count(); }
+  // The names of side h, ascending; the dependencies that have it, in the
+  // order of `walked`; the sides that hold a name.
+  IdSpan names(Id h) const { return names_[h]; }
+  IdSpan members(Id h) const { return members_[h]; }
+  IdSpan sidesOf(Id name) const { return sidesOf_[name]; }
+  // The side of a walked dependency, or kNoSide.
+  Id sideOf(Id dependency) const { return sideOf_[dependency]; }
+  // Whether side h may come to lie in the Z of another: only then is a Z
+  // grown from it worth remembering.
+  bool reachable(Id h) const { return reachable_[h] != 0; }
+
+  // The sides, downstream first: a side whose Z may hold another side
+  // comes after it. `nodes` gives each name's node of names that imply
+  // one another, which is that order when no side has several names.
+  std::vector<Id> downstreamFirst(const std::vector<Id>& nodes) const;
+
+ private:
+  const EngineIndex& index_;
+  IdLists names_;           // names by side, ascending
+  IdLists members_;         // dependencies by side
+  IdLists sidesOf_;         // sides by name
+  std::vector<Id> sideOf_;  // by dependency, or kNoSide
+  std::vector<char> reachable_;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_PRESERVE_LEFT_SIDES_H_

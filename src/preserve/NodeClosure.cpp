@@ -1,0 +1,178 @@
+#include "preserve/NodeClosure.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "base/Epoch.h"
+#include "base/StrongComponents.h"
+
+namespace depkeep {
+
+namespace {
+
+constexpr std::uint32_t kUnvisited = std::numeric_limits<std::uint32_t>::max();
+
+}  // namespace
+
+NodeClosure::NodeClosure(const EngineIndex& index) : index_(index) {
+  const std::size_t nameCount = index.nameCount();
+  const std::size_t dependencyCount = index.dependencyCount();
+  {
+    IdLists onlyLeftName;  // by dependency: its left name when it has just one
+    for (Id d = 0; d < dependencyCount; ++d) {
+      if (index.left(d).size() == 1) onlyLeftName.push(*index.left(d).begin());
+      onlyLeftName.close();
+      if (index.left(d).empty()) emptyLeft_.push_back(d);
+    }
+    singleLeft_ = onlyLeftName.transpose(nameCount);
+  }
+  findImplicationCycles();
+
+  reachedAt_.assign(nodeCount_, 0);
+  auto distinctNodes = [&](IdSpan names, IdLists& into) {
+    const std::uint32_t epoch = next_epoch(epoch_, reachedAt_);
+    for (Id a : names) {
+      if (reachedAt_[node_[a]] == epoch) continue;
+      reachedAt_[node_[a]] = epoch;
+      into.push(node_[a]);
+    }
+    into.close();
+  };
+  for (Id d = 0; d < dependencyCount; ++d) {
+    distinctNodes(index.left(d), leftNodes_);
+    distinctNodes(index.right(d), rightNodes_);
+  }
+  watchers_ = leftNodes_.transpose(nodeCount_);
+
+  targetAt_.assign(nodeCount_, 0);
+  processedAt_.assign(nodeCount_, 0);
+  memos_.resize(nodeCount_);
+  missingAt_.assign(dependencyCount, 0);
+  missing_.assign(dependencyCount, 0);
+
+  // Every schema R adds ({}+ & R) to Z whatever Z holds.
+  if (!emptyLeft_.empty()) {
+    close({}, {}, true);
+    for (Id a = 0; a < nameCount; ++a)
+      if (reached(node_[a]) && !index.schemasOf(a).empty()) impliedByNothing_.push_back(a);
+  }
+}
+
+NodeClosure::~NodeClosure() = default;
+
+void NodeClosure::findImplicationCycles() {
+  // Names joined by single-name left sides (a -> b for A -> ..b..) imply
+  // each other when they lie on a cycle, so they have one closure.
+  IdLists edges;
+  for (Id a = 0; a < index_.nameCount(); ++a) {
+    for (Id d : singleLeft_[a])
+      for (Id b : index_.right(d)) edges.push(b);
+    edges.close();
+  }
+  nodeCount_ = strong_components(edges, node_);
+}
+
+void NodeClosure::close(const std::vector<Id>& seeds, const std::vector<Id>& targets,
+                        bool exhaustive) {
+  const std::uint32_t targetEpoch = next_epoch(targetEpoch_, targetAt_);
+  // Visits of schemas that hold the same part of Z close the same seeds,
+  // each for other targets: such a closure goes on where the last stopped.
+  sortedSeeds_.assign(seeds.begin(), seeds.end());
+  std::sort(sortedSeeds_.begin(), sortedSeeds_.end());
+  const bool resume = !exhaustive && resumable_ && sortedSeeds_ == lastSeeds_;
+  resumable_ = false;
+  std::swap(lastSeeds_, sortedSeeds_);
+  const std::uint32_t epoch =
+      resume ? epoch_ : next_epoch(epoch_, reachedAt_, missingAt_, processedAt_);
+  auto inBase = [&](Id v) { return base_ != nullptr && base_->holds(v); };
+  if (!resume) {
+    // The largest remembered closure of a seed is reached at once, and
+    // closed: only what lies beyond it is left to do.
+    base_ = nullptr;
+    for (Id s : seeds) {
+      const Memo* memo = memos_[s].get();
+      if (memo != nullptr && (base_ == nullptr || memo->size > base_->size)) base_ = memo;
+    }
+    reached_.clear();
+    resumeNext_ = 0;
+    resumeWatcher_ = kUnvisited;
+  }
+  targetsLeft_ = 0;
+  for (Id t : targets) {
+    if (targetAt_[t] == targetEpoch) continue;
+    targetAt_[t] = targetEpoch;
+    if (!reached(t)) ++targetsLeft_;
+  }
+  auto reach = [&](Id v) {
+    if (reachedAt_[v] == epoch || inBase(v)) return;
+    reachedAt_[v] = epoch;
+    reached_.push_back(v);
+    if (targetAt_[v] == targetEpoch) --targetsLeft_;
+  };
+  auto done = [&] { return !exhaustive && targetsLeft_ == 0; };
+  if (!resume) {
+    for (Id s : seeds) reach(s);
+    if (base_ == nullptr)  // a remembered closure holds what {} implies
+      for (Id d : emptyLeft_)
+        for (Id w : rightNodes_[d]) reach(w);
+  }
+  std::size_t next = resumeNext_;
+  Id at = resumeWatcher_;  // into the watchers of reached_[next], or kUnvisited before them
+  const std::size_t reachedBefore = resume ? reached_.size() : 0;
+  auto pause = [&] {
+    newlyReached_ = reached_.size() - reachedBefore;
+    resumeNext_ = next;
+    resumeWatcher_ = at;
+    resumable_ = !exhaustive;
+  };
+  if (done()) return pause();
+  for (; next < reached_.size(); ++next, at = kUnvisited) {
+    const Id v = reached_[next];
+    if (at == kUnvisited) {
+      processedAt_[v] = epoch;
+      at = watchers_.begin[v];
+    }
+    while (at < watchers_.begin[v + 1]) {
+      const Id d = watchers_.items[at++];
+      if (missingAt_[d] != epoch) {
+        // First met now: count the left nodes not yet processed (and not in
+        // the base); each of those decrements it when its turn comes.
+        missingAt_[d] = epoch;
+        Id missing = 0;
+        for (Id u : leftNodes_[d])
+          if (processedAt_[u] != epoch && !inBase(u)) ++missing;
+        missing_[d] = missing;
+      } else {
+        --missing_[d];
+      }
+      if (missing_[d] != 0) continue;
+      for (Id w : rightNodes_[d]) reach(w);
+      if (done()) return pause();
+    }
+  }
+  pause();
+}
+
+void NodeClosure::remember(const std::vector<Id>& seeds) {
+  // The seed that the most dependencies wait on is the likeliest to come back.
+  Id chosen = kUnvisited;
+  for (Id s : seeds)
+    if (memos_[s] == nullptr &&
+        (chosen == kUnvisited || watchers_[s].size() > watchers_[chosen].size()))
+      chosen = s;
+  const std::size_t bytes = (nodeCount_ + 63) / 64 * sizeof(std::uint64_t);
+  if (chosen == kUnvisited || memoBytes_ + bytes > kMemoBudget) return;
+  close({chosen}, {}, true);
+  auto memo = std::make_unique<Memo>();
+  memo->bits.assign((nodeCount_ + 63) / 64, 0);
+  for (Id v : reached_) memo->bits[v / 64] |= std::uint64_t{1} << (v % 64);
+  if (base_ != nullptr)
+    for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base_->bits[w];
+  for (std::uint64_t word : memo->bits)
+    memo->size += static_cast<std::size_t>(__builtin_popcountll(word));
+  memoBytes_ += bytes;
+  memos_[chosen] = std::move(memo);
+}
+
+}  // namespace depkeep

@@ -1,0 +1,93 @@
+#ifndef DEPKEEP_PRESERVE_NODE_CLOSURE_H_
+#define DEPKEEP_PRESERVE_NODE_CLOSURE_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "preserve/EngineIndex.h"
+
+namespace depkeep {
+
+// Closures under all the dependencies, over nodes: names that imply one
+// another (cycles of single-name left sides) share one node, so one closure
+// serves them all. Each closure runs with a counter a dependency and stops
+// as soon as its targets are reached; asked again for the same seeds, it
+// goes on from where it stopped. The full closure of a node that proved
+// costly to close is remembered as a head start.
+class NodeClosure {
+ public:
+  using Id = EngineIndex::Id;
+  // The closure of one node, as a bit a node.
+  struct Memo {
+    std::vector<std::uint64_t> bits;
+    std::size_t size = 0;
+    bool holds(Id node) const { return (bits[node / 64] >> (node % 64)) & 1; }
+  };
+
+  // `index` must outlive this.
+  explicit NodeClosure(const EngineIndex& index);
+  ~NodeClosure();
+
+  // The node of a name, and how many there are.
+  Id node(Id name) const { return node_[name]; }
+  const std::vector<Id>& nodes() const { return node_; }
+  std::size_t nodeCount() const { return nodeCount_; }
+  // The dependencies whose only left name is `name`.
+  IdSpan singleLeft(Id name) const { return singleLeft_[name]; }
+  // The names of schemas that the empty set implies.
+  const std::vector<Id>& impliedByNothing() const { return impliedByNothing_; }
+
+  // Reaches nodes from `seeds` by the dependencies until every target is
+  // reached (or, when `exhaustive`, to the end); reached() then tells.
+  // Called again with the same seeds, it goes on from where it stopped.
+  void close(const std::vector<Id>& seeds, const std::vector<Id>& targets, bool exhaustive);
+  bool reached(Id node) const {
+    return reachedAt_[node] == epoch_ || (base_ != nullptr && base_->holds(node));
+  }
+  // The nodes that the last closure reached beyond its head start, in
+  // order; the head start (null when none); how many nodes the last call
+  // reached, resumed or not; how many targets it left unreached (none
+  // unless it ran to the end).
+  const std::vector<Id>& reachedNodes() const { return reached_; }
+  const Memo* base() const { return base_; }
+  std::size_t newlyReached() const { return newlyReached_; }
+  std::size_t targetsLeft() const { return targetsLeft_; }
+  // Remembers the full closure of one of `seeds`, within the memory budget.
+  void remember(const std::vector<Id>& seeds);
+
+ private:
+  static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes
+
+  void findImplicationCycles();
+
+  const EngineIndex& index_;
+  std::vector<Id> node_;  // by name: its class of names that imply each other
+  std::size_t nodeCount_ = 0;
+  IdLists leftNodes_, rightNodes_;  // by dependency, distinct
+  IdLists watchers_;                // dependencies by left node
+  IdLists singleLeft_;              // dependencies by their only left name
+  std::vector<Id> emptyLeft_;       // dependencies with no left name
+  std::vector<Id> impliedByNothing_;
+
+  // Scratch state, reset by bumping an epoch instead of clearing.
+  std::uint32_t epoch_ = 0, targetEpoch_ = 0;
+  std::vector<std::uint32_t> reachedAt_, targetAt_, processedAt_;  // by node
+  std::vector<std::uint32_t> missingAt_;                           // by dependency
+  std::vector<Id> missing_;                                        // by dependency
+  std::vector<Id> reached_;                                        // nodes, in order, beyond base_
+  // Where the last closure stopped, to go on from there for the same seeds.
+  std::vector<Id> lastSeeds_, sortedSeeds_;
+  std::size_t resumeNext_ = 0;
+  std::size_t newlyReached_ = 0;
+  Id resumeWatcher_ = 0;
+  bool resumable_ = false;
+  std::size_t targetsLeft_ = 0;
+  const Memo* base_ = nullptr;                // the head start of the last closure
+  std::vector<std::unique_ptr<Memo>> memos_;  // by node
+  std::size_t memoBytes_ = 0;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_PRESERVE_NODE_CLOSURE_H_

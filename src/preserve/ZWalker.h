@@ -1,0 +1,94 @@
+#ifndef DEPKEEP_PRESERVE_Z_WALKER_H_
+#define DEPKEEP_PRESERVE_Z_WALKER_H_
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "preserve/EngineIndex.h"
+#include "preserve/LeftSides.h"
+#include "preserve/Proof.h"
+
+namespace depkeep {
+
+class NodeClosure;
+class WalkLog;
+
+// Grows Z, the smallest set holding a left side X with
+// Z + ((Z & R)+ & R) = Z for every schema R, as far as the targets need.
+// A schema is visited again only when Z gained a name of it, and first when
+// it holds a target still missing; dependencies already proven preserved
+// extend Z as soon as it holds their left side; and the Z that a costly
+// walk reached for its left side is remembered: a later walk whose Z comes
+// to hold that left side takes that Z in at once.
+class ZWalker {
+ public:
+  using Id = EngineIndex::Id;
+
+  // A walk that did at least `memoAfter` units of work (names taken up,
+  // schemas queued, nodes reached) has its Z remembered. `index` and
+  // `closure` must outlive this.
+  ZWalker(const EngineIndex& index, NodeClosure& closure, std::size_t memoAfter);
+  ~ZWalker();
+
+  // Indexes the left sides of `walked`, the dependencies that walks decide,
+  // forgetting the Zs remembered for earlier ones.
+  void indexSides(const std::vector<Id>& walked);
+  // The sides of the last indexSides(), or null before it.
+  const LeftSides* sides() const { return sides_.get(); }
+
+  // Dependencies proven preserved, which extend later walks.
+  bool proven(Id d) const { return proven_[d] != 0; }
+  void prove(Id d) { proven_[d] = 1; }
+
+  // Grows Z from `left` until it holds every name of `targets`; true if it
+  // does. With a `log`, records the steps, and when some target is out of
+  // reach grows Z to the fixpoint instead of stopping there. `side` is the
+  // left side's index among the indexed ones (LeftSides::kNoSide if it has
+  // none); a costly walk from it is remembered.
+  bool grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
+            WalkLog* log = nullptr);
+  // Whether the dependencies of `members`, which share left side `side`,
+  // are all preserved; if so, they are proven.
+  bool decideGroup(Id side, const std::vector<Id>& members);
+
+ private:
+  class Walk;  // one call of grow()
+  // The smallest Z holding one left side that no schema adds to: a bit a
+  // name, Z's names beyond the left side in the order they joined, and,
+  // when the walk was logged, its steps (so a logged walk can replay them).
+  struct ZMemo {
+    std::vector<std::uint64_t> bits;
+    std::vector<Id> names;
+    bool logged = false;
+    std::vector<std::pair<ProofStep::Kind, Id>> steps;  // the cited schema or dependency
+    std::vector<Id> stepEnds;                           // into names, by step
+    bool holds(Id name) const { return (bits[name / 64] >> (name % 64)) & 1; }
+  };
+  static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes
+
+  const EngineIndex& index_;
+  NodeClosure& closure_;
+  const std::size_t memoAfter_;
+  std::vector<char> proven_;  // by dependency
+  std::unique_ptr<LeftSides> sides_;
+  std::vector<std::unique_ptr<ZMemo>> zMemos_;  // by side
+  std::size_t zMemoBytes_ = 0;
+  std::size_t walkWork_ = 0, memoWork_ = 0;  // what walks cost, and running them on to remember
+
+  // Scratch state, reset by bumping an epoch instead of clearing.
+  std::uint32_t epoch_ = 0;
+  std::vector<std::uint32_t> inZAt_, neededAt_, takenAt_;         // by name
+  std::vector<std::uint32_t> reachableAt_;                        // by node
+  std::vector<std::uint32_t> queuedAt_, fullAt_, holdsTargetAt_;  // by schema
+  std::vector<std::uint32_t> sideMetAt_;                          // by side
+  std::vector<Id> sideMissing_;                                   // by side
+  // Lists kept from walk to walk for their storage.
+  std::vector<Id> z_, queue_, urgent_, seeds_, targetNodes_, lacking_, distinctTargets_, groupLeft_,
+      groupTargets_;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_PRESERVE_Z_WALKER_H_
