@@ -27,19 +27,39 @@ std::vector<NameList> bcnf_split(const NameList& universe, Closure& closure) {
     NameList y = z;
     NameId last = NameTable::kNoName;
     // A pair that fails once fails for every smaller Y, so one pass over
-    // the pairs leaves none that holds.
+    // the names leaves no pair that holds.
     for (std::size_t i = 0; i < y.size(); ++i) {
       const NameId a = y[i];
-      NameList rest = y;
-      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-      if (!closure.reaches(rest, a)) continue;  // then no B gives A either
-      for (std::size_t j = 0; j < y.size();) {
-        if (y[j] != a && pair_reaches(closure, y, a, y[j])) {
-          last = a;
-          y.erase(y.begin() + static_cast<std::ptrdiff_t>(j));
-        } else {
-          ++j;
+      NameList failed;  // names B with A outside (Y - AB)+
+      for (;;) {
+        NameList rest;
+        for (NameId c : y)
+          if (c != a) rest.push_back(c);
+        if (!closure.reaches(rest, a)) break;  // then no B gives A either
+        // Every B the derivation of A does without goes at once.
+        NameList support = closure.support(a);
+        std::sort(support.begin(), support.end());
+        support.push_back(a);
+        const std::size_t before = y.size();
+        y.erase(std::remove_if(
+                    y.begin(), y.end(),
+                    [&](NameId c) {
+                      return !std::binary_search(support.begin(), support.end() - 1, c) && c != a;
+                    }),
+                y.end());
+        if (y.size() < before) last = a;
+        bool dropped = false;
+        for (NameId b : support) {
+          if (b == a || std::find(failed.begin(), failed.end(), b) != failed.end()) continue;
+          if (pair_reaches(closure, y, a, b)) {
+            y.erase(std::find(y.begin(), y.end(), b));
+            last = a;
+            dropped = true;
+            break;
+          }
+          failed.push_back(b);
         }
+        if (!dropped) break;
       }
       i = static_cast<std::size_t>(std::find(y.begin(), y.end(), a) - y.begin());
     }
@@ -51,20 +71,16 @@ std::vector<NameList> bcnf_split(const NameList& universe, Closure& closure) {
   return schemas;
 }
 
-std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, Closure& closure) {
+std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, const Closure& list,
+                                   Closure& closure) {
   std::vector<int> lost;
   std::vector<std::uint32_t> inZ(closure.nameCount(), 0);
   std::uint32_t mark = 0;
-  for (std::size_t d = 0; d < closure.count(); ++d) {
+  for (std::size_t d = 0; d < list.count(); ++d) {
     ++mark;
-    NameList z;
-    for (NameId a : closure.leftIds(d))
-      if (inZ[a] != mark) {
-        inZ[a] = mark;
-        z.push_back(a);
-      }
+    for (NameId a : list.leftIds(d)) inZ[a] = mark;
     auto holdsRight = [&] {
-      for (NameId a : closure.rightIds(d))
+      for (NameId a : list.rightIds(d))
         if (inZ[a] != mark) return false;
       return true;
     };
