@@ -21,8 +21,9 @@ bool pair_reaches(Closure& closure, const NameList& y, NameId a, NameId b) {
 
 }  // namespace
 
-std::vector<NameList> bcnf_split(const NameList& universe, Closure& closure) {
-  std::vector<NameList> schemas;
+bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLimit,
+                std::vector<NameList>& schemas) {
+  schemas.clear();
   NameList z = universe;
   std::sort(z.begin(), z.end());
   for (;;) {
@@ -31,6 +32,10 @@ std::vector<NameList> bcnf_split(const NameList& universe, Closure& closure) {
     // A pair that fails once fails for every smaller Y, so one pass over
     // the names leaves no pair that holds.
     for (std::size_t i = 0; i < y.size(); ++i) {
+      if (closure.work() > workLimit) {
+        schemas.clear();
+        return false;
+      }
       const NameId a = y[i];
       NameList failed;  // names B with A outside (Y - AB)+
       for (;;) {
@@ -70,7 +75,7 @@ std::vector<NameList> bcnf_split(const NameList& universe, Closure& closure) {
     z.erase(std::find(z.begin(), z.end(), last));
   }
   drop_contained(schemas, closure.nameCount());
-  return schemas;
+  return true;
 }
 
 std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, const Closure& list,

@@ -13,7 +13,10 @@ namespace depkeep {
 // Fischer: shrink Z while a pair A, B has A in (Y - AB)+ (dropping B),
 // which leaves a schema Y in BCNF; when that shrank, Y - A -> A holds for
 // the last such A, so Z splits losslessly into Y and Z - A.
-std::vector<NameList> bcnf_split(const NameList& universe, Closure& closure);
+// Stops, returning false and no schemas, once `closure` has done
+// `workLimit` work in all.
+bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLimit,
+                std::vector<NameList>& schemas);
 
 // The dependencies of `list` (indexes, ascending) that `schemas` do not
 // preserve: X -> Y is preserved when Y lies in Z, the least set holding X

@@ -38,6 +38,12 @@ void Closure::ready() {
   firedAt_.assign(count, 0);
   off_.assign(count, false);
   watchBegin_.assign(nameCount_ + 1, 0);
+  derivable_.assign(nameCount_, false);
+  for (std::size_t d = 0; d < count; ++d) {
+    const IdSpan left = leftIds(d);
+    for (NameId a : rightIds(d))
+      if (std::find(left.begin(), left.end(), a) == left.end()) derivable_[a] = true;
+  }
   for (std::size_t d = 0; d < count; ++d) {
     const IdSpan left = leftIds(d);
     leftSize_[d] = static_cast<std::uint32_t>(left.size());

@@ -38,6 +38,9 @@ class Closure {
   IdSpan rightIds(std::size_t d) const {
     return {ids_.data() + split_[d], ids_.data() + begin_[d + 1]};
   }
+  // True when some dependency has `a` on its right side (with a name
+  // not on its left side); a name on none lies in every superkey.
+  bool derivable(NameId a) const { return derivable_[a]; }
   // A dependency switched off takes no part in closures until switched on.
   void enable(std::size_t d, bool on) { off_[d] = !on; }
   // The dependencies whose left side lies in `names` (no name twice),
@@ -95,6 +98,7 @@ class Closure {
   std::vector<std::uint32_t> begin_{0};
   std::vector<std::uint32_t> split_;
   std::vector<bool> off_;
+  std::vector<bool> derivable_;
   std::size_t nameCount_;
   // For each name, the dependencies whose left side holds it.
   std::vector<std::uint32_t> watchBegin_;

@@ -1,6 +1,7 @@
 #include "design/Cover.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 #include "problem/Dependencies.h"
@@ -36,8 +37,14 @@ void drop_repeats(std::vector<CoverDependency>& cover) {
 
 }  // namespace
 
-std::vector<CoverDependency> minimal_cover(const Dependencies& dependencies, Closure& closure) {
-  std::vector<CoverDependency> cover;
+bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
+                   std::vector<CoverDependency>& cover) {
+  cover.clear();
+  auto spent = [&] {
+    if (closure.work() <= workLimit) return false;
+    cover.clear();
+    return true;
+  };
   for (int d = 0; d < dependencies.count(); ++d) {
     const IdSpan left = dependencies.leftIds(d);
     NameList sorted(left.begin(), left.end());
@@ -49,6 +56,7 @@ std::vector<CoverDependency> minimal_cover(const Dependencies& dependencies, Clo
   // Left names that the rest of the left side does without: the list is
   // equivalent to the cover throughout, so its closures serve.
   for (CoverDependency& dependency : cover) {
+    if (spent()) return false;
     if (dependency.left.size() < 2) {
       if (dependency.left.size() == 1 && closure.reaches({}, dependency.right))
         dependency.left.clear();
@@ -69,6 +77,10 @@ std::vector<CoverDependency> minimal_cover(const Dependencies& dependencies, Clo
   own.ready();
   std::vector<bool> keep(cover.size(), true);
   for (std::size_t i = 0; i < cover.size(); ++i) {
+    if (own.work() + closure.work() > workLimit) {
+      cover.clear();
+      return false;
+    }
     own.enable(i, false);
     if (own.reaches(cover[i].left, cover[i].right)) {
       keep[i] = false;
@@ -83,7 +95,7 @@ std::vector<CoverDependency> minimal_cover(const Dependencies& dependencies, Clo
       ++kept;
     }
   cover.resize(kept);
-  return cover;
+  return true;
 }
 
 }  // namespace depkeep

@@ -15,7 +15,10 @@ class Dependencies;
 // dependency can be dropped; equivalent to the list. In the list's order:
 // by dependency, then by right name as written, duplicates and trivial
 // ones (A -> A) left out.
-std::vector<CoverDependency> minimal_cover(const Dependencies& dependencies, Closure& closure);
+// Stops, returning false and an empty cover, once `closure` has done
+// `workLimit` work in all.
+bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
+                   std::vector<CoverDependency>& cover);
 
 }  // namespace depkeep
 

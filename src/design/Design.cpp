@@ -59,16 +59,29 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   DesignAccount account;
   const std::size_t nameCount = decomposition.table()->size();
   Closure original(dependencies, nameCount);
-  account.cover = minimal_cover(dependencies, original);
-  // Everything else closes under the cover: equivalent, and smaller.
-  Closure closure(nameCount);
+  account.coverDone = minimal_cover(dependencies, original, limits.totalBudget, account.cover);
+  // Everything else closes under the cover when there is one: equivalent,
+  // and smaller.
+  Closure cover(nameCount);
   for (const CoverDependency& dependency : account.cover)
-    closure.add(dependency.left.data(), dependency.left.data() + dependency.left.size(),
-                &dependency.right, &dependency.right + 1);
-  closure.ready();
+    cover.add(dependency.left.data(), dependency.left.data() + dependency.left.size(),
+              &dependency.right, &dependency.right + 1);
+  cover.ready();
+  Closure& closure = account.coverDone ? cover : original;
+  auto spent = [&] { return original.work() + cover.work() > limits.totalBudget; };
   std::vector<std::uint32_t> localOf(nameCount, 0);
+  auto cut = [] {
+    SchemaDesign design;
+    design.keysComplete = false;
+    design.budgetSpent = true;
+    return design;
+  };
 
   for (int j = 0; j < decomposition.count(); ++j) {
+    if (spent()) {
+      account.schemas.push_back(cut());
+      continue;
+    }
     const IdSpan ids = decomposition.ids(j);
     SchemaScope schema(closure, original, localOf, ids.begin(), ids.end());
     account.schemas.push_back(judge(schema, false, limits));
@@ -78,7 +91,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   for (std::size_t a = 0; a < nameCount; ++a) account.universe[a] = static_cast<NameId>(a);
   SchemaScope universe(closure, original, localOf, account.universe.data(),
                        account.universe.data() + nameCount);
-  account.universeDesign = judge(universe, true, limits);
+  account.universeDesign = spent() ? cut() : judge(universe, true, limits);
   NameList universeKey;
   if (!account.universeDesign.keys.empty()) {
     universeKey = account.universeDesign.keys.front();
@@ -87,11 +100,20 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   }
 
   closure.setScope(account.universe);
-  account.synthesis = synthesize(account.cover, universeKey, closure);
-  account.repair = repair(decomposition, dependencies, facts.lostDependencies, facts.lossless,
-                          universeKey, closure);
-  account.bcnf = bcnf_split(account.universe, closure);
-  account.bcnfLost = lost_dependencies(account.bcnf, original, closure);
+  account.synthesisDone = account.coverDone && !spent();
+  if (account.synthesisDone) account.synthesis = synthesize(account.cover, universeKey, closure);
+  account.repairDone = !spent();
+  if (account.repairDone)
+    account.repair = repair(decomposition, dependencies, facts.lostDependencies, facts.lossless,
+                            universeKey, closure);
+  const std::uint64_t other = &closure == &cover ? original.work() : cover.work();
+  account.bcnfDone =
+      !spent() &&
+      bcnf_split(account.universe, closure,
+                 limits.totalBudget - std::min(limits.totalBudget, other), account.bcnf);
+  if (account.bcnfDone) account.bcnfLost = lost_dependencies(account.bcnf, original, closure);
+  account.complete = account.coverDone && account.synthesisDone && account.repairDone &&
+                     account.bcnfDone && !spent();
   return account;
 }
 

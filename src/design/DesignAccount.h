@@ -88,6 +88,15 @@ struct DesignAccount {
   // Schemas to add to the problem's own so that together they preserve
   // every dependency and join losslessly: none when they already do.
   std::vector<NameList> repair;
+  // False when the account's step budget (DesignLimits::totalBudget) ran
+  // out: then each part it did not finish (cover, synthesis, bcnf with
+  // bcnfLost, repair) is left empty and its flag below is false, and each
+  // schema it did not reach is undecided with `budgetSpent` set.
+  bool complete = true;
+  bool coverDone = true;
+  bool synthesisDone = true;
+  bool bcnfDone = true;
+  bool repairDone = true;
 };
 
 // How far the design account may search; budgets count steps, never time,
@@ -96,7 +105,9 @@ struct DesignLimits {
   std::size_t maxKeys = 1000;  // keys listed a schema
   // Steps (names taken up and dependencies counted in closures, sets
   // compared) the keys and forms of one schema may take.
-  std::uint64_t budget = 200'000'000;
+  std::uint64_t budget = 20'000'000;
+  // Steps the whole account may take, all schemas and designs together.
+  std::uint64_t totalBudget = 300'000'000;
 };
 
 }  // namespace depkeep

@@ -3,8 +3,20 @@
 namespace depkeep {
 
 LocalSet reduce_to_key(SchemaScope& schema, LocalSet set) {
+  // Names no dependency derives stay in every superkey; what they reach
+  // beyond them can go at once: (S & M) + (S - (S & M)+) is still a
+  // superkey, as its closure holds S.
+  LocalSet fixed(schema.size());
+  set.forEach([&](std::size_t i) {
+    if (!schema.closure().derivable(schema.name(i))) fixed.add(i);
+  });
+  if (!fixed.empty()) {
+    LocalSet reached = schema.close(fixed);
+    reached -= fixed;
+    set -= reached;
+  }
   for (std::size_t i = schema.size(); i-- > 0;) {
-    if (!set.has(i)) continue;
+    if (!set.has(i) || fixed.has(i)) continue;
     set.remove(i);
     if (!schema.superkey(set)) set.add(i);
   }
