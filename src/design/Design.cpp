@@ -95,10 +95,9 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   NameList universeKey;
   if (!account.universeDesign.keys.empty()) {
     universeKey = account.universeDesign.keys.front();
-  } else {
+  } else if (!spent()) {
     universeKey = universe.ids(reduce_to_key(universe, LocalSet::full(nameCount)));
   }
-
   closure.setScope(account.universe);
   account.synthesisDone = account.coverDone && !spent();
   if (account.synthesisDone) account.synthesis = synthesize(account.cover, universeKey, closure);

@@ -107,7 +107,7 @@ struct DesignLimits {
   // compared) the keys and forms of one schema may take.
   std::uint64_t budget = 20'000'000;
   // Steps the whole account may take, all schemas and designs together.
-  std::uint64_t totalBudget = 300'000'000;
+  std::uint64_t totalBudget = 50'000'000;
 };
 
 }  // namespace depkeep
