@@ -30,6 +30,9 @@
 //   hashflood n names of 16 bytes, each a schema of its own: names whose hashes under the former
 //   unkeyed name table all
 //             share their low 24 bits
+//   keypairs  one schema of n pairs: Ai -> Bi and Bi -> Ai, so 2^n keys
+//   dense     n random dependencies (left 1-3, right 1-2) over 200 names,
+//             20 schemas of 30 names
 // "reversed" writes a pairs chain from its far end back, so that the names
 // come in the other order.
 // "broken" makes a variant that is not preserved: it drops a schema the
@@ -347,10 +350,10 @@ void hashflood(long n) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(
-        stderr,
-        "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|funnel|ring|star|"
-        "hashflood SIZE [broken|reversed|rings|chain|repeated]\n");
+    std::fprintf(stderr,
+                 "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
+                 "funnel|ring|star|hashflood|keypairs|dense SIZE "
+                 "[broken|reversed|rings|chain|repeated]\n");
     return 2;
   }
   const std::string family = argv[1];
@@ -384,6 +387,17 @@ int main(int argc, char** argv) {
     }
   } else if (family == "pairs" || family == "pairs_own") {
     pair_chain(n, family == "pairs_own", reversed, broken);
+  } else if (family == "keypairs") {
+    std::string deps;
+    out += '(';
+    for (long i = 1; i <= n; ++i) {
+      names_line({named('A', i), named('B', i)}, i > 1 ? ", " : "", "");
+      deps += named('A', i) + " -> " + named('B', i) + '\n';
+      deps += named('B', i) + " -> " + named('A', i) + '\n';
+    }
+    out += ")\n\n" + deps;
+  } else if (family == "dense") {
+    random_family(n, 200, 20, 30, 30, false, broken, random);
   } else if (family == "funnel") {
     funnel(n, broken);
   } else if (family == "ring") {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "problem/NameTable.h"
@@ -55,6 +56,10 @@ struct SchemaDesign {
   // 3NF, [2] 2NF. `fails[f]` tells whether that form's witness is set.
   std::array<bool, 3> fails{};
   std::array<Violation, 3> violations;
+  // The step budget (DesignLimits::budget) ran out: the keys listed are
+  // cut, or a form is left undecided, for want of steps rather than by
+  // the key limit.
+  bool budgetSpent = false;
 };
 
 // A dependency of the minimal cover: one name on the right.
@@ -83,12 +88,26 @@ struct DesignAccount {
   // Schemas to add to the problem's own so that together they preserve
   // every dependency and join losslessly: none when they already do.
   std::vector<NameList> repair;
+  // False when the account's step budget (DesignLimits::totalBudget) ran
+  // out: then each part it did not finish (cover, synthesis, bcnf with
+  // bcnfLost, repair) is left empty and its flag below is false, and each
+  // schema it did not reach is undecided with `budgetSpent` set.
+  bool complete = true;
+  bool coverDone = true;
+  bool synthesisDone = true;
+  bool bcnfDone = true;
+  bool repairDone = true;
 };
 
 // How far the design account may search; budgets count steps, never time,
 // so the same input gives the same account everywhere.
 struct DesignLimits {
   std::size_t maxKeys = 1000;  // keys listed a schema
+  // Steps (names taken up and dependencies counted in closures, sets
+  // compared) the keys and forms of one schema may take.
+  std::uint64_t budget = 20'000'000;
+  // Steps the whole account may take, all schemas and designs together.
+  std::uint64_t totalBudget = 50'000'000;
 };
 
 }  // namespace depkeep
