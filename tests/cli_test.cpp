@@ -207,7 +207,8 @@ TEST_F(CliTest, OptionsAddTheAccountOnStandardOutputWhereverTheyStand) {
       "\"closure\":[\"B\"],\"missing\":[\"C\"]}],"
       "\"lossless\":{\"lossless\":true,\"row\":1,\"steps\":["
       "{\"dependency\":4,\"rows\":[1,2],\"names\":[\"B\"]},"
-      "{\"dependency\":5,\"rows\":[1,2],\"names\":[\"C\"]}]}}\n";
+      "{\"dependency\":5,\"rows\":[1,2],\"names\":[\"C\"]}]},"
+      "\"universe\":{\"names\":";
   const struct {
     std::vector<std::string> args;
     std::string output;  // its start
@@ -259,7 +260,7 @@ TEST_F(CliTest, HelpAndVersion) {
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("Hasznalat: depkeep <input_file> <output_file>\n", 0), 0u);
-  for (const char* option : {"--explain", "--json", "--help", "--version", "--"})
+  for (const char* option : {"--explain", "--json", "--keys=N", "--help", "--version", "--"})
     EXPECT_NE(help.output.find(std::string("  ") + option + " "), std::string::npos) << option;
   const Outcome version = run({"--version", "p.txt", "r.txt"});
   EXPECT_EQ(version.status, 0);
@@ -279,6 +280,16 @@ TEST_F(CliTest, BadOptionsTouchNothing) {
       {{"--json", "--explain", problem, path("r.txt")},
        failure("A --explain es a --json kapcsolo egyutt nem hasznalhato\n" + usage)},
       {{"--json", problem}, usage + "\n"},
+      {{"--keys=0", problem, path("r.txt")},
+       failure("Hibas kulcskorlat: --keys=0 (1 es 1000000000 kozotti egesz szam kell)\n" + usage)},
+      {{"--keys=", problem, path("r.txt")},
+       failure("Hibas kulcskorlat: --keys= (1 es 1000000000 kozotti egesz szam kell)\n" + usage)},
+      {{problem, path("r.txt"), "--keys=1000000001"},
+       failure("Hibas kulcskorlat: --keys=1000000001 (1 es 1000000000 kozotti egesz szam kell)\n" +
+               usage)},
+      {{"--keys=+5", problem, path("r.txt")},
+       failure("Hibas kulcskorlat: --keys=+5 (1 es 1000000000 kozotti egesz szam kell)\n" + usage)},
+      {{"--keys", problem, path("r.txt")}, failure("Ismeretlen kapcsolo: --keys\n" + usage)},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run(c.args);

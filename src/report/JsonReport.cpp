@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/DesignJson.h"
 #include "report/NameText.h"
 
 namespace depkeep {
@@ -96,6 +97,10 @@ class JsonWriter {
     writer_.EndArray();
     writer_.Key("lossless");
     writeLossless(analysis.lossless);
+    for (const JsonMember& member : design_json(problem_, analysis.design)) {
+      writer_.Key(member.key);
+      writer_.RawValue(member.value.data(), member.value.size(), rapidjson::kObjectType);
+    }
     writer_.EndObject();
     sink_.Put('\n');
     sink_.Flush();
