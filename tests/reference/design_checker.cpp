@@ -143,12 +143,17 @@ class DesignChecker {
     return Mask{1} << found->second;
   }
 
-  // The names of an account's list, which must be ascending ids, each once.
-  Mask set(const NameList& ids, const std::string& where) {
-    if (std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<NameId>()) != ids.end())
-      fault(where, "a list of names not ascending, or with a name twice");
+  // The names of an account's list, each once, and in ascending ids where
+  // the account promises that order.
+  Mask set(const NameList& ids, const std::string& where, bool ascending = true) {
     Mask m = 0;
-    for (NameId id : ids) m |= bit(id, where);
+    for (NameId id : ids) {
+      const Mask b = bit(id, where);
+      if (m & b) fault(where, "a list with a name twice");
+      m |= b;
+    }
+    if (ascending && !std::is_sorted(ids.begin(), ids.end()))
+      fault(where, "a list of names not ascending");
     return m;
   }
 
@@ -207,7 +212,7 @@ class DesignChecker {
         return;
       }
       const Rule& rule = rules_[static_cast<std::size_t>(step.dependency)];
-      const Mask adds = set(step.adds, where);
+      const Mask adds = set(step.adds, where, false);
       if (!inside(rule.left, reached))
         fault(where, "a step's dependency has its left side outside what was reached");
       if (!inside(adds, rule.right)) fault(where, "a step adds names outside its right side");
@@ -254,7 +259,7 @@ class DesignChecker {
   reference::Problem modelOf(const std::vector<NameList>& schemas, const std::string& where) {
     reference::Problem problem{{}, model_.fds};
     for (const NameList& schema : schemas) {
-      const Mask m = set(schema, where);
+      const Mask m = set(schema, where, false);
       problem.schemas.emplace_back();
       for (std::size_t b = 0; b < universe_.size(); ++b)
         if (m >> b & 1) problem.schemas.back().push_back(universe_[b]);
