@@ -33,7 +33,10 @@ const char* form_text(NormalForm form) {
 class DesignWriter {
  public:
   explicit DesignWriter(const Problem& problem)
-      : problem_(problem), names_(*problem.dependencies->table()), writer_(buffer_) {}
+      : problem_(problem),
+        names_(*problem.dependencies->table()),
+        encoded_(names_.size()),
+        writer_(buffer_) {}
 
   std::vector<JsonMember> write(const DesignAccount& account) {
     std::vector<JsonMember> members;
@@ -98,9 +101,18 @@ class DesignWriter {
       writer_.Null();
       return;
     }
-    utf8_.clear();
-    append_utf8(names_.name(id), utf8_);
-    writer_.String(utf8_.data(), static_cast<rapidjson::SizeType>(utf8_.size()));
+    Encoded& encoded = encoded_[id];
+    if (encoded.size == 0) {
+      // Encoded on first use: a large cover names the same names many times.
+      utf8_.clear();
+      append_utf8(names_.name(id), utf8_);
+      rapidjson::StringBuffer text;
+      rapidjson::Writer<rapidjson::StringBuffer> single(text);
+      single.String(utf8_.data(), static_cast<rapidjson::SizeType>(utf8_.size()));
+      encoded = {encodedText_.size(), text.GetSize()};
+      encodedText_.append(text.GetString(), text.GetSize());
+    }
+    writer_.RawValue(encodedText_.data() + encoded.start, encoded.size, rapidjson::kStringType);
   }
 
   void names(const char* key, const NameList& ids) {
@@ -170,8 +182,14 @@ class DesignWriter {
     writer_.EndObject();
   }
 
+  struct Encoded {
+    std::size_t start = 0, size = 0;  // in encodedText_; a JSON string is never empty
+  };
+
   const Problem& problem_;
   const NameTable& names_;
+  std::vector<Encoded> encoded_;
+  std::string encodedText_;
   rapidjson::StringBuffer buffer_;
   rapidjson::Writer<rapidjson::StringBuffer> writer_;
   std::string utf8_;
