@@ -156,6 +156,37 @@ TEST_F(DesignCheckerTest, RejectsEachBrokenAccount) {
   }
 }
 
+// The checker's own judgement, by the definitions: it objects to a claimed
+// normal form exactly when the claim is not the schema's form.
+TEST(DesignCheckerFormTest, JudgesNormalFormsByTheDefinitions) {
+  const struct {
+    const char* problem;
+    NormalForm form;
+  } cases[] = {
+      {"(A, B, C)\n\nA -> B\nB -> C\n", NormalForm::k2NF},        // transitive
+      {"(A, B, C)\n\nA, B -> C\nC -> B\n", NormalForm::k3NF},     // B is prime
+      {"(A, B, C, D)\n\nA, B -> C\nB -> D\n", NormalForm::k1NF},  // partial
+      {"(A, B, C)\n\n-> A\n", NormalForm::k1NF},  // the empty set is a proper part of {B, C}
+      {"(A, B)\n\nA -> B\nB -> A\n", NormalForm::kBCNF},
+      {"(A, B, C)\n\nD -> A\n", NormalForm::kBCNF},  // nothing holds inside
+      {"( )\n\nA -> B\n", NormalForm::kBCNF},        // the empty schema
+      {"(A, B, C, D)\n\nA -> B\nB -> A\nC -> D\n", NormalForm::k1NF},
+  };
+  for (const auto& c : cases) {
+    const Problem problem = read_problem(c.problem);
+    for (NormalForm claim :
+         {NormalForm::k1NF, NormalForm::k2NF, NormalForm::k3NF, NormalForm::kBCNF}) {
+      DesignAccount account;
+      account.schemas.resize(1);
+      account.schemas[0].normalForm = claim;
+      const auto faults = check_design(problem, account);
+      const bool objects = std::find(faults.begin(), faults.end(),
+                                     "schema line 1: wrong normal form") != faults.end();
+      EXPECT_EQ(objects, claim != c.form) << c.problem << static_cast<int>(claim);
+    }
+  }
+}
+
 TEST(DesignCheckerRepairTest, NoRepairWhereNothingNeedsOne) {
   const Problem problem = read_problem("(A, B)\n(B, C)\n\nA -> B\nB -> C\n");
   DesignAccount account;
