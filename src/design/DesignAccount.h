@@ -8,7 +8,9 @@
 // Throughout, X+ is the closure of X under all the problem's dependencies,
 // and what holds in a schema R is X -> (X+ & R) for every X inside R.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "problem/NameTable.h"
@@ -52,8 +54,12 @@ struct SchemaDesign {
   NormalForm normalForm = NormalForm::kUndecided;
   // A witness for each form the schema fails; kept by form: [0] BCNF, [1]
   // 3NF, [2] 2NF. `fails[f]` tells whether that form's witness is set.
-  bool fails[3] = {false, false, false};
-  Violation violations[3];
+  std::array<bool, 3> fails{};
+  std::array<Violation, 3> violations;
+  // The step budget (DesignLimits::budget) ran out: the keys listed are
+  // cut, or a form is left undecided, for want of steps rather than by
+  // the key limit.
+  bool budgetSpent = false;
 };
 
 // A dependency of the minimal cover: one name on the right.
@@ -88,6 +94,9 @@ struct DesignAccount {
 // so the same input gives the same account everywhere.
 struct DesignLimits {
   std::size_t maxKeys = 1000;  // keys listed a schema
+  // Steps (names taken up and dependencies counted in closures, sets
+  // compared) the keys and forms of one schema may take.
+  std::uint64_t budget = 200'000'000;
 };
 
 }  // namespace depkeep

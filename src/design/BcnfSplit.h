@@ -1,0 +1,25 @@
+#ifndef DEPKEEP_DESIGN_BCNF_SPLIT_H_
+#define DEPKEEP_DESIGN_BCNF_SPLIT_H_
+
+#include <vector>
+
+#include "design/Closure.h"
+#include "design/DesignAccount.h"
+
+namespace depkeep {
+
+// A lossless decomposition of `universe` whose schemas (ascending ids) are
+// each in BCNF under the dependencies that hold in them, by Tsou and
+// Fischer: shrink Z while a pair A, B has A in (Y - AB)+ (dropping B),
+// which leaves a schema Y in BCNF; when that shrank, Y - A -> A holds for
+// the last such A, so Z splits losslessly into Y and Z - A.
+std::vector<NameList> bcnf_split(const NameList& universe, Closure& closure);
+
+// The dependencies (indexes of `closure`'s list, ascending) that
+// `schemas` do not preserve: X -> Y is preserved when Y lies in Z, the
+// least set holding X with Z + ((Z & R)+ & R) = Z for every schema R.
+std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, Closure& closure);
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_DESIGN_BCNF_SPLIT_H_

@@ -1,0 +1,121 @@
+#ifndef DEPKEEP_DESIGN_CLOSURE_H_
+#define DEPKEEP_DESIGN_CLOSURE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "design/DesignAccount.h"
+#include "problem/AttributeSet.h"
+
+namespace depkeep {
+
+class Dependencies;
+
+// Closures X+ under all the dependencies of a list, in time linear in what
+// they touch: a counter a dependency of the left names still missing, and
+// for each name the dependencies whose left side holds it. One engine runs
+// one closure at a time; marks are epoch stamps, so a new closure costs
+// nothing to start.
+//
+// A closure may stop early: once a given name is reached, or once every
+// name of the scope (a set set with setScope) is reached. The work done
+// (names taken up plus dependencies counted down) adds up in work(), the
+// unit the design account's budgets count.
+class Closure {
+ public:
+  // Over the dependencies of a list; `nameCount` bounds their ids.
+  Closure(const Dependencies& dependencies, std::size_t nameCount);
+  // Over dependencies given one by one: add() each, then ready().
+  explicit Closure(std::size_t nameCount);
+  void add(const NameId* leftFirst, const NameId* leftLast, const NameId* rightFirst,
+           const NameId* rightLast);
+  void ready();
+
+  std::size_t count() const { return split_.size(); }
+  std::size_t nameCount() const { return nameCount_; }
+  IdSpan leftIds(std::size_t d) const { return {ids_.data() + begin_[d], ids_.data() + split_[d]}; }
+  IdSpan rightIds(std::size_t d) const {
+    return {ids_.data() + split_[d], ids_.data() + begin_[d + 1]};
+  }
+  // A dependency switched off takes no part in closures until switched on.
+  void enable(std::size_t d, bool on) { off_[d] = !on; }
+  // The dependencies whose left side lies in `names` (no name twice),
+  // ascending.
+  std::vector<int> dependenciesWithin(const NameList& names);
+
+  // Closes `seed`, to the end; returns the names reached, the seed first.
+  const std::vector<NameId>& close(const NameId* first, const NameId* last);
+  const std::vector<NameId>& close(const NameList& seed) {
+    return close(seed.data(), seed.data() + seed.size());
+  }
+  // Closes `seed` until `target` is reached; true when it is.
+  bool reaches(const NameList& seed, NameId target);
+  // Closes `seed` until every name of the scope is reached; true when
+  // they all are (the seed is a superkey of the scope).
+  bool coversScope(const NameList& seed);
+
+  // The scope: the names a closure counts; coversScope() stops at them.
+  void setScope(const NameId* first, const NameId* last);
+  void setScope(const NameList& scope) { setScope(scope.data(), scope.data() + scope.size()); }
+  bool inScope(NameId a) const { return scope_[a] == scopeEpoch_; }
+  std::size_t scopeSize() const { return scopeSize_; }
+
+  // About the last closure: whether it holds `a`, how many scope names it
+  // reached, and the dependency that added `a` (-1 for the seed's names).
+  bool holds(NameId a) const { return reached_[a] == epoch_; }
+  std::size_t scopeReached() const { return scopeReached_; }
+  const std::vector<NameId>& names() const { return names_; }
+  int cause(NameId a) const { return cause_[a]; }
+
+  // The steps that derive `target`, which the last closure holds, from its
+  // seed: only the dependencies it needs, in the order they fired, each
+  // with the needed names it added.
+  std::vector<DesignStep> derive(NameId target);
+
+  std::uint64_t work() const { return work_; }
+
+ private:
+  void start(const NameId* first, const NameId* last);
+  // Takes up queued names until none is left or `stop()` holds.
+  template <typename Stop>
+  void run(Stop stop);
+  void reach(NameId a, int by);
+  void fire(std::uint32_t d);
+
+  // Both sides of every dependency, one after another: d's left side is
+  // ids_[begin_[d], split_[d]), its right side ids_[split_[d], begin_[d+1]).
+  std::vector<NameId> ids_;
+  std::vector<std::uint32_t> begin_{0};
+  std::vector<std::uint32_t> split_;
+  std::vector<bool> off_;
+  std::size_t nameCount_;
+  // For each name, the dependencies whose left side holds it.
+  std::vector<std::uint32_t> watchBegin_;
+  std::vector<std::uint32_t> watchers_;
+  std::vector<std::uint32_t> leftSize_;
+  std::vector<std::uint32_t> emptyLeft_;  // dependencies with an empty left side
+
+  std::uint32_t epoch_ = 0;
+  std::vector<std::uint32_t> reached_;  // a name: reached in this closure
+  std::vector<std::uint32_t> counted_;  // a dependency: its counter is live
+  std::vector<std::uint32_t> missing_;  // a dependency: left names not yet reached
+  std::vector<std::int32_t> cause_;     // a name: the dependency that added it
+  std::vector<std::uint32_t> firedAt_;  // a dependency: its place in the firing order
+  std::uint32_t fired_ = 0;
+  std::uint32_t neededEpoch_ = 0;
+  std::vector<std::uint32_t> needed_;  // a name: derive() needs it
+  std::vector<NameId> names_;
+  std::size_t queueHead_ = 0;
+
+  std::uint32_t scopeEpoch_ = 0;
+  std::vector<std::uint32_t> scope_;
+  std::size_t scopeSize_ = 0;
+  std::size_t scopeReached_ = 0;
+
+  std::uint64_t work_ = 0;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_DESIGN_CLOSURE_H_

@@ -1,0 +1,151 @@
+#include "design/Keys.h"
+
+namespace depkeep {
+
+LocalSet reduce_to_key(SchemaScope& schema, LocalSet set) {
+  for (std::size_t i = schema.size(); i-- > 0;) {
+    if (!set.has(i)) continue;
+    set.remove(i);
+    if (!schema.superkey(set)) set.add(i);
+  }
+  return set;
+}
+
+namespace {
+
+class KeyFinder {
+ public:
+  KeyFinder(SchemaScope& schema, const std::vector<LocalDependency>& hints, std::size_t maxKeys,
+            Budget& budget)
+      : schema_(schema), hints_(hints), maxKeys_(maxKeys), budget_(budget) {}
+
+  KeySearch run(bool hintsCover) {
+    hintsCover_ = hintsCover;
+    transversals_.push_back(LocalSet(schema_.size()));
+    if (!add(reduce_to_key(schema_, LocalSet::full(schema_.size())))) return finish();
+    for (;;) {
+      if (!followHints()) return finish();
+      if (hintsCover) {
+        result_.complete = true;
+        return finish();
+      }
+      if (transversalsGaveUp_) return spend();
+      // The complements of the minimal transversals: each a superkey holds
+      // a key not found yet.
+      bool found = false;
+      result_.antikeys.clear();
+      for (std::size_t t = 0; t < transversals_.size() && !found; ++t) {
+        if (budget_.spent()) return spend();
+        LocalSet candidate = LocalSet::full(schema_.size());
+        candidate -= transversals_[t];
+        if (schema_.superkey(candidate)) {
+          found = true;
+          if (!add(reduce_to_key(schema_, std::move(candidate)))) return finish();
+        } else {
+          result_.antikeys.push_back(std::move(candidate));
+        }
+      }
+      if (!found) {
+        result_.complete = true;
+        result_.antikeysKnown = true;
+        return finish();
+      }
+    }
+  }
+
+ private:
+  KeySearch& finish() { return result_; }
+  KeySearch& spend() {
+    result_.budgetSpent = true;
+    return result_;
+  }
+
+  bool known(const LocalSet& set) const {
+    for (const LocalSet& key : result_.keys)
+      if (key.subsetOf(set)) return true;
+    return false;
+  }
+
+  // Lists `key`; false when the limit or the budget stops the search.
+  bool add(LocalSet key) {
+    if (result_.keys.size() >= maxKeys_) return false;
+    budget_.spend(transversals_.size() * 4 + result_.keys.size());
+    result_.keys.push_back(std::move(key));
+    if (!hintsCover_) updateTransversals(result_.keys.back());
+    if (budget_.spent()) {
+      spend();
+      return false;
+    }
+    return true;
+  }
+
+  // Lucchesi and Osborn over the hints, from the next key not yet
+  // followed; false when stopped.
+  bool followHints() {
+    for (; followed_ < result_.keys.size(); ++followed_) {
+      for (const LocalDependency& hint : hints_) {
+        LocalSet candidate = result_.keys[followed_];
+        candidate -= hint.right;
+        candidate |= hint.left;
+        budget_.spend(result_.keys.size());
+        if (known(candidate)) continue;
+        if (budget_.spent()) {
+          spend();
+          return false;
+        }
+        if (!add(reduce_to_key(schema_, std::move(candidate)))) return false;
+      }
+    }
+    return true;
+  }
+
+  // Berge's step: the minimal transversals of the keys with `key` added.
+  void updateTransversals(const LocalSet& key) {
+    if (transversalsGaveUp_) return;
+    std::vector<LocalSet> hitting, next;
+    std::vector<const LocalSet*> missing;
+    for (const LocalSet& t : transversals_) {
+      if (t.intersects(key)) {
+        hitting.push_back(t);
+      } else {
+        missing.push_back(&t);
+      }
+    }
+    next = hitting;
+    for (const LocalSet* t : missing) {
+      key.forEach([&](std::size_t a) {
+        LocalSet grown = *t;
+        grown.add(a);
+        budget_.spend(hitting.size() + 1);
+        for (const LocalSet& h : hitting)
+          if (h.subsetOf(grown)) return;
+        next.push_back(std::move(grown));
+      });
+      if (budget_.spent()) {
+        transversalsGaveUp_ = true;
+        return;
+      }
+    }
+    transversals_ = std::move(next);
+  }
+
+  SchemaScope& schema_;
+  const std::vector<LocalDependency>& hints_;
+  std::size_t maxKeys_;
+  Budget& budget_;
+  KeySearch result_;
+  std::size_t followed_ = 0;
+  std::vector<LocalSet> transversals_;
+  bool transversalsGaveUp_ = false;
+  bool hintsCover_ = false;
+};
+
+}  // namespace
+
+KeySearch find_keys(SchemaScope& schema, const std::vector<LocalDependency>& hints, bool hintsCover,
+                    std::size_t maxKeys, Budget& budget) {
+  KeyFinder finder(schema, hints, maxKeys, budget);
+  return finder.run(hintsCover);
+}
+
+}  // namespace depkeep

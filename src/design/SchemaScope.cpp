@@ -1,0 +1,46 @@
+#include "design/SchemaScope.h"
+
+#include <algorithm>
+
+namespace depkeep {
+
+SchemaScope::SchemaScope(Closure& closure, std::vector<std::uint32_t>& localOf, const NameId* first,
+                         const NameId* last)
+    : closure_(closure), localOf_(localOf) {
+  closure_.setScope(first, last);
+  // A schema line holds no name twice, but a list given here might.
+  for (const NameId* a = first; a != last; ++a) {
+    const std::uint32_t at = localOf_[*a];
+    if (at < names_.size() && names_[at] == *a) continue;
+    localOf_[*a] = static_cast<std::uint32_t>(names_.size());
+    names_.push_back(*a);
+  }
+}
+
+NameList SchemaScope::seed(const LocalSet& x) const {
+  NameList result;
+  x.forEach([&](std::size_t i) { result.push_back(names_[i]); });
+  return result;
+}
+
+LocalSet SchemaScope::close(const LocalSet& x) {
+  const NameList start = seed(x);
+  LocalSet result(size());
+  for (NameId a : closure_.close(start))
+    if (closure_.inScope(a)) result.add(localOf_[a]);
+  return result;
+}
+
+bool SchemaScope::superkey(const LocalSet& x) { return closure_.coversScope(seed(x)); }
+
+bool SchemaScope::reaches(const LocalSet& x, std::size_t target) {
+  return closure_.reaches(seed(x), names_[target]);
+}
+
+NameList SchemaScope::ids(const LocalSet& x) const {
+  NameList result = seed(x);
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+}  // namespace depkeep

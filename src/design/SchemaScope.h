@@ -1,0 +1,66 @@
+#ifndef DEPKEEP_DESIGN_SCHEMA_SCOPE_H_
+#define DEPKEEP_DESIGN_SCHEMA_SCOPE_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "design/Closure.h"
+#include "design/DesignAccount.h"
+#include "design/LocalSet.h"
+
+namespace depkeep {
+
+// The steps a schema's judgement may spend (closure work and set
+// operations), counted, never timed.
+class Budget {
+ public:
+  Budget(const Closure& closure, std::uint64_t limit)
+      : closure_(closure), start_(closure.work()), limit_(limit) {}
+  void spend(std::uint64_t steps) { extra_ += steps; }
+  bool spent() const { return closure_.work() - start_ + extra_ > limit_; }
+
+ private:
+  const Closure& closure_;
+  std::uint64_t start_;
+  std::uint64_t limit_;
+  std::uint64_t extra_ = 0;
+};
+
+// One schema R seen through a closure engine: its names by place, and
+// closures of its subsets cut back to R. Sets the engine's scope to R; one
+// scope at a time per engine.
+class SchemaScope {
+ public:
+  // `localOf` is scratch of one slot a name of the problem, shared by
+  // every scope of the engine.
+  SchemaScope(Closure& closure, std::vector<std::uint32_t>& localOf, const NameId* first,
+              const NameId* last);
+
+  std::size_t size() const { return names_.size(); }
+  NameId name(std::size_t i) const { return names_[i]; }
+  const NameList& names() const { return names_; }
+  Closure& closure() { return closure_; }
+
+  // X+ & R, for X inside R.
+  LocalSet close(const LocalSet& x);
+  // True when X+ holds R.
+  bool superkey(const LocalSet& x);
+  // True when X+ holds the name at place `target`.
+  bool reaches(const LocalSet& x, std::size_t target);
+
+  // The names of `x`, ascending ids.
+  NameList ids(const LocalSet& x) const;
+  // The place of a name of R.
+  std::size_t local(NameId a) const { return localOf_[a]; }
+
+ private:
+  NameList seed(const LocalSet& x) const;
+
+  Closure& closure_;
+  std::vector<std::uint32_t>& localOf_;
+  NameList names_;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_DESIGN_SCHEMA_SCOPE_H_

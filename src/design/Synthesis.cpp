@@ -1,0 +1,72 @@
+#include "design/Synthesis.h"
+
+#include <algorithm>
+#include <map>
+
+namespace depkeep {
+
+void drop_contained(std::vector<NameList>& schemas, std::size_t nameCount) {
+  // The schemas by name, so that only schemas sharing a schema's rarest
+  // name are compared with it.
+  std::vector<std::vector<std::size_t>> holding(nameCount);
+  for (std::size_t s = 0; s < schemas.size(); ++s)
+    for (NameId a : schemas[s]) holding[a].push_back(s);
+  std::vector<bool> keep(schemas.size(), true);
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    const NameList& inner = schemas[s];  // ascending
+    if (inner.empty()) {
+      bool other = false;
+      for (std::size_t t = 0; t < schemas.size() && !other; ++t)
+        other = t != s && (!schemas[t].empty() || t < s);
+      keep[s] = !other;
+      continue;
+    }
+    NameId rarest = inner[0];
+    for (NameId a : inner)
+      if (holding[a].size() < holding[rarest].size()) rarest = a;
+    for (std::size_t t : holding[rarest]) {
+      if (t == s || !keep[t]) continue;
+      const NameList& outer = schemas[t];
+      if (outer.size() < inner.size()) continue;
+      if (outer.size() == inner.size() && t > s) continue;  // the first of equal ones stays
+      if (std::includes(outer.begin(), outer.end(), inner.begin(), inner.end())) {
+        keep[s] = false;
+        break;
+      }
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t s = 0; s < schemas.size(); ++s)
+    if (keep[s]) {
+      if (kept != s) schemas[kept] = std::move(schemas[s]);
+      ++kept;
+    }
+  schemas.resize(kept);
+}
+
+std::vector<NameList> synthesize(const std::vector<CoverDependency>& cover,
+                                 const NameList& universeKey, Closure& closure) {
+  std::vector<NameList> schemas;
+  std::map<NameList, std::size_t> byLeft;
+  for (const CoverDependency& dependency : cover) {
+    const auto found = byLeft.emplace(dependency.left, schemas.size());
+    if (found.second) schemas.push_back(dependency.left);
+    schemas[found.first->second].push_back(dependency.right);
+  }
+  for (NameList& schema : schemas) {
+    std::sort(schema.begin(), schema.end());
+    schema.erase(std::unique(schema.begin(), schema.end()), schema.end());
+  }
+  // A schema holds a key of the universe when it reaches every name.
+  bool holdsKey = false;
+  for (const NameList& schema : schemas)
+    if (closure.coversScope(schema)) {
+      holdsKey = true;
+      break;
+    }
+  if (!holdsKey) schemas.push_back(universeKey);
+  drop_contained(schemas, closure.nameCount());
+  return schemas;
+}
+
+}  // namespace depkeep
