@@ -247,11 +247,31 @@ TEST_F(CliTest, ExplanationNamesEachLostDependencyAndItsCounterexample) {
   EXPECT_NE(outcome.output.find("Veszteseg nelkuli osszekapcsolas: igen."), std::string::npos);
 }
 
+TEST_F(CliTest, KeysOptionLimitsTheKeysListed) {
+  // Four keys: {A or B} with {C or D}.
+  const std::string problem = write("p.txt", "(A, B, C, D)\n\nA -> B\nB -> A\nC -> D\nD -> C\n");
+  const Outcome all = run({"--json", problem, path("r.txt")});
+  EXPECT_EQ(all.output.find("\"keys_complete\":false"), std::string::npos) << all.output;
+  const Outcome cut = run({"--keys=2", "--json", problem, path("r.txt")});
+  EXPECT_NE(cut.output.find("\"schemas\":[{\"line\":1,\"keys\":[[\"A\",\"C\"],[\"B\",\"C\"]],"
+                            "\"keys_complete\":false,"),
+            std::string::npos)
+      << cut.output;
+  const Outcome explained = run({"--explain", problem, path("r.txt"), "--keys=3"});
+  EXPECT_NE(explained.output.find("  Kulcsok (3 felsorolva, de tobb is lehet; a korlat: --keys=N)"),
+            std::string::npos)
+      << explained.output;
+}
+
 TEST_F(CliTest, NamesAreUtf8InTheAccount) {
   // \xE1 alone is not UTF-8: read as ISO 8859-2, it is "\u00e1".
   const std::string problem = write("p.txt", "(\xE1, \xC5\x91)\n\n\xE1 -> \xC5\x91\n");
   const Outcome outcome = run({"--json", problem, path("r.txt")});
   EXPECT_NE(outcome.output.find("\"left\":[\"\xC3\xA1\"],\"right\":[\"\xC5\x91\"]"),
+            std::string::npos)
+      << outcome.output;
+  // The design account writes its names the same way.
+  EXPECT_NE(outcome.output.find("\"universe\":{\"names\":[\"\xC3\xA1\",\"\xC5\x91\"]"),
             std::string::npos)
       << outcome.output;
 }
