@@ -19,6 +19,9 @@
 //   funnel    Xi -> T for i = 1..n, where Xi leads into a chain of n steps
 //             that gives T: Xi -> A1 in {Xi, A1}, Aj -> Aj+1 in
 //             {Aj, Aj+1}, An -> T in {An, T}
+//   keypairs  one schema of n pairs: Ai -> Bi and Bi -> Ai, so 2^n keys
+//   dense     n random dependencies (left 1-3, right 1-2) over 200 names,
+//             20 schemas of 30 names
 // "reversed" writes a pairs chain from its far end back, so that the names
 // come in the other order.
 // "broken" makes a variant that is not preserved: it drops a schema the
@@ -230,10 +233,10 @@ void funnel(long n, bool broken) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(
-        stderr,
-        "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|funnel SIZE "
-        "[broken|reversed]\n");
+    std::fprintf(stderr,
+                 "usage: depkeep_generate "
+                 "embedded|cycle|chain|walk|random|pairs|pairs_own|funnel|keypairs|dense SIZE "
+                 "[broken|reversed]\n");
     return 2;
   }
   const std::string family = argv[1];
@@ -267,6 +270,17 @@ int main(int argc, char** argv) {
     }
   } else if (family == "pairs" || family == "pairs_own") {
     pair_chain(n, family == "pairs_own", reversed, broken);
+  } else if (family == "keypairs") {
+    std::string deps;
+    out += '(';
+    for (long i = 1; i <= n; ++i) {
+      names_line({named('A', i), named('B', i)}, i > 1 ? ", " : "", "");
+      deps += named('A', i) + " -> " + named('B', i) + '\n';
+      deps += named('B', i) + " -> " + named('A', i) + '\n';
+    }
+    out += ")\n\n" + deps;
+  } else if (family == "dense") {
+    random_family(n, 200, 20, 30, 30, false, broken, random);
   } else if (family == "funnel") {
     funnel(n, broken);
   } else {

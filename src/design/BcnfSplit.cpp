@@ -1,6 +1,8 @@
 #include "design/BcnfSplit.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "design/Synthesis.h"
 
@@ -27,19 +29,39 @@ std::vector<NameList> bcnf_split(const NameList& universe, Closure& closure) {
     NameList y = z;
     NameId last = NameTable::kNoName;
     // A pair that fails once fails for every smaller Y, so one pass over
-    // the pairs leaves none that holds.
+    // the names leaves no pair that holds.
     for (std::size_t i = 0; i < y.size(); ++i) {
       const NameId a = y[i];
-      NameList rest = y;
-      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-      if (!closure.reaches(rest, a)) continue;  // then no B gives A either
-      for (std::size_t j = 0; j < y.size();) {
-        if (y[j] != a && pair_reaches(closure, y, a, y[j])) {
-          last = a;
-          y.erase(y.begin() + static_cast<std::ptrdiff_t>(j));
-        } else {
-          ++j;
+      NameList failed;  // names B with A outside (Y - AB)+
+      for (;;) {
+        NameList rest;
+        for (NameId c : y)
+          if (c != a) rest.push_back(c);
+        if (!closure.reaches(rest, a)) break;  // then no B gives A either
+        // Every B the derivation of A does without goes at once.
+        NameList support = closure.support(a);
+        std::sort(support.begin(), support.end());
+        support.push_back(a);
+        const std::size_t before = y.size();
+        y.erase(std::remove_if(
+                    y.begin(), y.end(),
+                    [&](NameId c) {
+                      return !std::binary_search(support.begin(), support.end() - 1, c) && c != a;
+                    }),
+                y.end());
+        if (y.size() < before) last = a;
+        bool dropped = false;
+        for (NameId b : support) {
+          if (b == a || std::find(failed.begin(), failed.end(), b) != failed.end()) continue;
+          if (pair_reaches(closure, y, a, b)) {
+            y.erase(std::find(y.begin(), y.end(), b));
+            last = a;
+            dropped = true;
+            break;
+          }
+          failed.push_back(b);
         }
+        if (!dropped) break;
       }
       i = static_cast<std::size_t>(std::find(y.begin(), y.end(), a) - y.begin());
     }
@@ -51,36 +73,66 @@ std::vector<NameList> bcnf_split(const NameList& universe, Closure& closure) {
   return schemas;
 }
 
-std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, Closure& closure) {
+std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, const Closure& list,
+                                   Closure& closure) {
   std::vector<int> lost;
   std::vector<std::uint32_t> inZ(closure.nameCount(), 0);
   std::uint32_t mark = 0;
-  for (std::size_t d = 0; d < closure.count(); ++d) {
+  // (Z & R)+ & R by schema and Z & R: walks meet the same parts again and
+  // again, and schemas of a decomposition are small.
+  std::map<std::pair<std::size_t, NameList>, NameList> reached;
+  auto gain = [&](std::size_t s, const NameList& inside) -> const NameList& {
+    const auto found = reached.find({s, inside});
+    if (found != reached.end()) return found->second;
+    closure.setScope(schemas[s]);
+    NameList result;
+    for (NameId a : closure.close(inside))
+      if (closure.inScope(a)) result.push_back(a);
+    return reached.emplace(std::make_pair(s, inside), std::move(result)).first->second;
+  };
+  // Schemas where the empty set reaches something add it to every Z.
+  std::vector<std::size_t> emptyGains;
+  for (std::size_t s = 0; s < schemas.size(); ++s)
+    if (!gain(s, {}).empty()) emptyGains.push_back(s);
+  // Otherwise only a schema holding a name Z gained can add to Z.
+  std::vector<std::vector<std::size_t>> schemasOf(closure.nameCount());
+  for (std::size_t s = 0; s < schemas.size(); ++s)
+    for (NameId a : schemas[s]) schemasOf[a].push_back(s);
+  std::vector<std::uint32_t> queued(schemas.size(), 0);
+  std::vector<std::size_t> queue;
+  NameList inside;
+  for (std::size_t d = 0; d < list.count(); ++d) {
     ++mark;
-    NameList z;
-    for (NameId a : closure.leftIds(d))
-      if (inZ[a] != mark) {
-        inZ[a] = mark;
-        z.push_back(a);
-      }
+    queue.clear();
+    auto take = [&](NameId a) {
+      inZ[a] = mark;
+      for (std::size_t s : schemasOf[a])
+        if (queued[s] != mark) {
+          queued[s] = mark;
+          queue.push_back(s);
+        }
+    };
+    for (NameId a : list.leftIds(d))
+      if (inZ[a] != mark) take(a);
     auto holdsRight = [&] {
-      for (NameId a : closure.rightIds(d))
+      for (NameId a : list.rightIds(d))
         if (inZ[a] != mark) return false;
       return true;
     };
-    for (bool grew = true; grew && !holdsRight();) {
-      grew = false;
-      for (const NameList& schema : schemas) {
-        NameList inside;
-        for (NameId a : schema)
-          if (inZ[a] == mark) inside.push_back(a);
-        closure.setScope(schema);
-        for (NameId a : closure.close(inside))
-          if (closure.inScope(a) && inZ[a] != mark) {
-            inZ[a] = mark;
-            grew = true;
-          }
-      }
+    for (std::size_t s : emptyGains) {
+      for (NameId a : gain(s, {}))
+        if (inZ[a] != mark) take(a);
+    }
+    while (!queue.empty() && !holdsRight()) {
+      const std::size_t s = queue.back();
+      queue.pop_back();
+      queued[s] = 0;
+      inside.clear();
+      for (NameId a : schemas[s])
+        if (inZ[a] == mark) inside.push_back(a);
+      if (inside.size() == schemas[s].size()) continue;
+      for (NameId a : gain(s, inside))
+        if (inZ[a] != mark) take(a);
     }
     if (!holdsRight()) lost.push_back(static_cast<int>(d));
   }

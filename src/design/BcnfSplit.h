@@ -15,10 +15,12 @@ namespace depkeep {
 // the last such A, so Z splits losslessly into Y and Z - A.
 std::vector<NameList> bcnf_split(const NameList& universe, Closure& closure);
 
-// The dependencies (indexes of `closure`'s list, ascending) that
-// `schemas` do not preserve: X -> Y is preserved when Y lies in Z, the
-// least set holding X with Z + ((Z & R)+ & R) = Z for every schema R.
-std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, Closure& closure);
+// The dependencies of `list` (indexes, ascending) that `schemas` do not
+// preserve: X -> Y is preserved when Y lies in Z, the least set holding X
+// with Z + ((Z & R)+ & R) = Z for every schema R. `closure` closes under
+// a list equivalent to `list` (or `list` itself); sets its scope.
+std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, const Closure& list,
+                                   Closure& closure);
 
 }  // namespace depkeep
 

@@ -141,7 +141,7 @@ bool Closure::coversScope(const NameList& seed) {
   return scopeReached_ == scopeSize_;
 }
 
-std::vector<DesignStep> Closure::derive(NameId target) {
+std::vector<std::uint32_t> Closure::markNeeded(NameId target) {
   next_epoch(neededEpoch_, needed_);
   std::vector<NameId> stack{target};
   needed_[target] = neededEpoch_;
@@ -158,6 +158,21 @@ std::vector<DesignStep> Closure::derive(NameId target) {
         stack.push_back(b);
       }
   }
+  return steps;
+}
+
+NameList Closure::support(NameId target) {
+  markNeeded(target);
+  NameList seeds;
+  for (NameId a : names_) {
+    if (cause_[a] >= 0) break;  // the seed comes first
+    if (needed_[a] == neededEpoch_) seeds.push_back(a);
+  }
+  return seeds;
+}
+
+std::vector<DesignStep> Closure::derive(NameId target) {
+  std::vector<std::uint32_t> steps = markNeeded(target);
   std::sort(steps.begin(), steps.end(),
             [&](std::uint32_t x, std::uint32_t y) { return firedAt_[x] < firedAt_[y]; });
   steps.erase(std::unique(steps.begin(), steps.end()), steps.end());

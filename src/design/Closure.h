@@ -72,6 +72,9 @@ class Closure {
   // seed: only the dependencies it needs, in the order they fired, each
   // with the needed names it added.
   std::vector<DesignStep> derive(NameId target);
+  // The names of the seed that derive() would start from: a subset of the
+  // seed whose closure holds `target` too.
+  NameList support(NameId target);
 
   std::uint64_t work() const { return work_; }
 
@@ -82,6 +85,9 @@ class Closure {
   void run(Stop stop);
   void reach(NameId a, int by);
   void fire(std::uint32_t d);
+  // Marks (in needed_) the names the derivation of `target` needs, and
+  // returns the dependencies it uses.
+  std::vector<std::uint32_t> markNeeded(NameId target);
 
   // Both sides of every dependency, one after another: d's left side is
   // ids_[begin_[d], split_[d]), its right side ids_[split_[d], begin_[d+1]).

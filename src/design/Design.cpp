@@ -18,21 +18,24 @@ namespace depkeep {
 namespace {
 
 // Keys and forms of one schema (or the universe), whose scope is set.
-SchemaDesign judge(SchemaScope& schema, const Dependencies& dependencies, bool universe,
-                   const DesignLimits& limits) {
+// The hints are the cover's dependencies with the left side inside.
+SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limits) {
   Closure& closure = schema.closure();
   std::vector<LocalDependency> hints;
   // The schema is closed when no dependency inside leads out of it; then
   // the dependencies inside imply all that hold in it.
   bool closed = true;
-  const std::vector<int> within =
-      universe ? std::vector<int>() : closure.dependenciesWithin(schema.names());
-  const int count = universe ? dependencies.count() : static_cast<int>(within.size());
-  for (int i = 0; i < count; ++i) {
-    const int d = universe ? i : within[static_cast<std::size_t>(i)];
+  std::vector<int> within;
+  if (universe) {
+    within.resize(closure.count());
+    for (std::size_t d = 0; d < within.size(); ++d) within[d] = static_cast<int>(d);
+  } else {
+    within = closure.dependenciesWithin(schema.names());
+  }
+  for (int d : within) {
     LocalDependency hint{LocalSet(schema.size()), LocalSet(schema.size())};
-    for (NameId a : dependencies.leftIds(d)) hint.left.add(schema.local(a));
-    for (NameId a : dependencies.rightIds(d)) {
+    for (NameId a : closure.leftIds(static_cast<std::size_t>(d))) hint.left.add(schema.local(a));
+    for (NameId a : closure.rightIds(static_cast<std::size_t>(d))) {
       if (closure.inScope(a)) {
         hint.right.add(schema.local(a));
       } else {
@@ -55,20 +58,27 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
                              const DesignFacts& facts, const DesignLimits& limits) {
   DesignAccount account;
   const std::size_t nameCount = decomposition.table()->size();
-  Closure closure(dependencies, nameCount);
+  Closure original(dependencies, nameCount);
+  account.cover = minimal_cover(dependencies, original);
+  // Everything else closes under the cover: equivalent, and smaller.
+  Closure closure(nameCount);
+  for (const CoverDependency& dependency : account.cover)
+    closure.add(dependency.left.data(), dependency.left.data() + dependency.left.size(),
+                &dependency.right, &dependency.right + 1);
+  closure.ready();
   std::vector<std::uint32_t> localOf(nameCount, 0);
 
   for (int j = 0; j < decomposition.count(); ++j) {
     const IdSpan ids = decomposition.ids(j);
-    SchemaScope schema(closure, localOf, ids.begin(), ids.end());
-    account.schemas.push_back(judge(schema, dependencies, false, limits));
+    SchemaScope schema(closure, original, localOf, ids.begin(), ids.end());
+    account.schemas.push_back(judge(schema, false, limits));
   }
 
   account.universe.resize(nameCount);
   for (std::size_t a = 0; a < nameCount; ++a) account.universe[a] = static_cast<NameId>(a);
-  SchemaScope universe(closure, localOf, account.universe.data(),
+  SchemaScope universe(closure, original, localOf, account.universe.data(),
                        account.universe.data() + nameCount);
-  account.universeDesign = judge(universe, dependencies, true, limits);
+  account.universeDesign = judge(universe, true, limits);
   NameList universeKey;
   if (!account.universeDesign.keys.empty()) {
     universeKey = account.universeDesign.keys.front();
@@ -76,14 +86,12 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     universeKey = universe.ids(reduce_to_key(universe, LocalSet::full(nameCount)));
   }
 
-  account.cover = minimal_cover(dependencies, closure);
   closure.setScope(account.universe);
   account.synthesis = synthesize(account.cover, universeKey, closure);
-  closure.setScope(account.universe);
   account.repair = repair(decomposition, dependencies, facts.lostDependencies, facts.lossless,
                           universeKey, closure);
   account.bcnf = bcnf_split(account.universe, closure);
-  account.bcnfLost = lost_dependencies(account.bcnf, closure);
+  account.bcnfLost = lost_dependencies(account.bcnf, original, closure);
   return account;
 }
 

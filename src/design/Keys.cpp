@@ -29,7 +29,11 @@ class KeyFinder {
         result_.complete = true;
         return finish();
       }
-      if (transversalsGaveUp_) return spend();
+      // Berge's steps for the keys found since the last round.
+      for (; incorporated_ < result_.keys.size(); ++incorporated_) {
+        updateTransversals(result_.keys[incorporated_]);
+        if (transversalsGaveUp_) return spend();
+      }
       // The complements of the minimal transversals: each a superkey holds
       // a key not found yet.
       bool found = false;
@@ -69,9 +73,7 @@ class KeyFinder {
   // Lists `key`; false when the limit or the budget stops the search.
   bool add(LocalSet key) {
     if (result_.keys.size() >= maxKeys_) return false;
-    budget_.spend(transversals_.size() * 4 + result_.keys.size());
     result_.keys.push_back(std::move(key));
-    if (!hintsCover_) updateTransversals(result_.keys.back());
     if (budget_.spent()) {
       spend();
       return false;
@@ -138,6 +140,7 @@ class KeyFinder {
   std::vector<LocalSet> transversals_;
   bool transversalsGaveUp_ = false;
   bool hintsCover_ = false;
+  std::size_t incorporated_ = 0;  // keys the transversals account for
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ class FormJudge {
       }
     violation.left = schema_.ids(x);
     violation.right = schema_.name(a);
-    violation.steps = schema_.closure().derive(schema_.name(a));
+    violation.steps = schema_.derive(x, a);
     if (key && weakest == k2nf) violation.key = schema_.ids(*key);
     for (int form = weakest; form >= kBcnf; --form) {
       if (design_.fails[form]) continue;

@@ -4,9 +4,9 @@
 
 namespace depkeep {
 
-SchemaScope::SchemaScope(Closure& closure, std::vector<std::uint32_t>& localOf, const NameId* first,
-                         const NameId* last)
-    : closure_(closure), localOf_(localOf) {
+SchemaScope::SchemaScope(Closure& closure, Closure& prover, std::vector<std::uint32_t>& localOf,
+                         const NameId* first, const NameId* last)
+    : closure_(closure), prover_(prover), localOf_(localOf) {
   closure_.setScope(first, last);
   // A schema line holds no name twice, but a list given here might.
   for (const NameId* a = first; a != last; ++a) {
@@ -35,6 +35,11 @@ bool SchemaScope::superkey(const LocalSet& x) { return closure_.coversScope(seed
 
 bool SchemaScope::reaches(const LocalSet& x, std::size_t target) {
   return closure_.reaches(seed(x), names_[target]);
+}
+
+std::vector<DesignStep> SchemaScope::derive(const LocalSet& x, std::size_t target) {
+  prover_.reaches(seed(x), names_[target]);
+  return prover_.derive(names_[target]);
 }
 
 NameList SchemaScope::ids(const LocalSet& x) const {

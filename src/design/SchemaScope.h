@@ -32,9 +32,10 @@ class Budget {
 class SchemaScope {
  public:
   // `localOf` is scratch of one slot a name of the problem, shared by
-  // every scope of the engine.
-  SchemaScope(Closure& closure, std::vector<std::uint32_t>& localOf, const NameId* first,
-              const NameId* last);
+  // every scope of the engine. `prover` closes under the file's own list
+  // (which `closure`'s is equivalent to), for derivations that cite it.
+  SchemaScope(Closure& closure, Closure& prover, std::vector<std::uint32_t>& localOf,
+              const NameId* first, const NameId* last);
 
   std::size_t size() const { return names_.size(); }
   NameId name(std::size_t i) const { return names_[i]; }
@@ -48,6 +49,10 @@ class SchemaScope {
   // True when X+ holds the name at place `target`.
   bool reaches(const LocalSet& x, std::size_t target);
 
+  // The steps that derive the name at place `target` from `x` under the
+  // file's list; `x`+ must hold it.
+  std::vector<DesignStep> derive(const LocalSet& x, std::size_t target);
+
   // The names of `x`, ascending ids.
   NameList ids(const LocalSet& x) const;
   // The place of a name of R.
@@ -57,6 +62,7 @@ class SchemaScope {
   NameList seed(const LocalSet& x) const;
 
   Closure& closure_;
+  Closure& prover_;
   std::vector<std::uint32_t>& localOf_;
   NameList names_;
 };
