@@ -124,7 +124,9 @@ class DesignExplainer {
     const std::size_t count = design.keys.size();
     const std::size_t shown = std::min(count, kKeysShown);
     out_ << "  Kulcsok (" << count;
-    if (!design.keysComplete) out_ << " felsorolva, de tobb is lehet; a korlat: --keys=N";
+    if (!design.keysComplete)
+      out_ << " felsorolva, de tobb is lehet; "
+           << (design.budgetSpent ? "a lepeskorlat elfogyott" : "a korlat: --keys=N");
     if (shown < count) out_ << "; az elso " << shown;
     out_ << ")";
     std::vector<std::string> texts;
