@@ -14,7 +14,10 @@
 //  - for problems with few names, the verdict agrees with the definition of
 //    preservation, and each dependency's with the literal algorithm;
 //  - the lossless-join verdict agrees with a dense chase, and its
-//    certificate holds, on the same small problems.
+//    certificate holds, on the same small problems;
+//  - the design account (keys, normal forms and their witnesses, the
+//    cover, the decompositions and the repair) passes its independent
+//    checker, on the same small problems.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include "preserve/PreservationEngine.h"
 #include "problem/Problem.h"
 #include "reference/certificate_checker.h"
+#include "reference/design_checker.h"
 #include "reference/lossless_reference.h"
 #include "reference/model.h"
 #include "reference/reference.h"
@@ -136,5 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(schemas.keeps(dependencies, i) ==
           depkeep::reference::keeps(model, static_cast<std::size_t>(i)));
   check_lossless(problem, model);
+  check(depkeep::check_design(problem, analysis.design).empty());
   return 0;
 }

@@ -4,6 +4,27 @@
 
 namespace depkeep {
 
+namespace {
+
+constexpr const char kKeysOption[] = "--keys=";
+
+// The N of --keys=N: decimal digits only, from 1 to kMaxKeysLimit.
+std::size_t key_limit(const std::string& argument) {
+  const std::string digits = argument.substr(sizeof kKeysOption - 1);
+  std::size_t value = 0;
+  bool valid = !digits.empty() && digits.size() <= 10;
+  for (char c : digits) {
+    valid = valid && c >= '0' && c <= '9';
+    if (valid) value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (!valid || value < 1 || value > kMaxKeysLimit)
+    throw AdbException("Hibas kulcskorlat: " + argument + " (1 es " +
+                       std::to_string(kMaxKeysLimit) + " kozotti egesz szam kell)\n" + kUsage);
+  return value;
+}
+
+}  // namespace
+
 const char* const kVersion = DEPKEEP_VERSION;
 
 Options parse_options(int argc, const char* const* argv) {
@@ -23,6 +44,8 @@ Options parse_options(int argc, const char* const* argv) {
       options.help = true;
     } else if (argument == "--version") {
       options.version = true;
+    } else if (argument.compare(0, sizeof kKeysOption - 1, kKeysOption) == 0) {
+      options.maxKeys = key_limit(argument);
     } else {
       throw AdbException("Ismeretlen kapcsolo: " + argument + "\n" + kUsage);
     }
@@ -41,9 +64,12 @@ std::string help_text() {
          "(output_file) irja a feladatot es a valaszt.\n"
          "\n"
          "Kapcsolok:\n"
-         "  --explain   minden fuggoseg indoklasa es a veszteseg nelkuli\n"
-         "              osszekapcsolas a szabvanyos kimeneten, olvashatoan\n"
+         "  --explain   minden fuggoseg indoklasa, a veszteseg nelkuli\n"
+         "              osszekapcsolas es a tervezes (kulcsok, normalformak,\n"
+         "              felbontasok) a szabvanyos kimeneten, olvashatoan\n"
          "  --json      ugyanez egy JSON dokumentumban a szabvanyos kimeneten\n"
+         "  --keys=N    semankent legfeljebb N kulcsot sorol fel a tervezesi\n"
+         "              beszamolo (alapertek: 1000)\n"
          "  --help      ez a szoveg\n"
          "  --version   a program verzioja\n"
          "  --          a kapcsolok vege: utana minden argumentum utvonal\n";

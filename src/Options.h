@@ -1,6 +1,7 @@
 #ifndef DEPKEEP_OPTIONS_H_
 #define DEPKEEP_OPTIONS_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,16 @@ struct Options {
   bool json = false;     // the account as JSON, on standard output
   bool help = false;
   bool version = false;
+  // How many keys the design account lists a schema (--keys=N).
+  std::size_t maxKeys = 1000;
   std::vector<std::string> paths;  // the problem's and the report's, when given
 };
 
 // Reads argv[1..argc). Both --explain and --json at once throw
 // AdbException, as standard output holds one account. An argument that starts with "-" and is not a
-// known option (a lone "-" is a path) throws AdbException naming it, followed by the usage line.
+// known option (a lone "-" is a path) throws AdbException naming it, followed by the usage line;
+// so does --keys=N when N is not a whole number from 1 to kMaxKeysLimit.
+inline constexpr std::size_t kMaxKeysLimit = 1000000000;
 Options parse_options(int argc, const char* const* argv);
 
 // The usage line and what each option does, for --help.

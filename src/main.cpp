@@ -34,7 +34,10 @@ int run(const depkeep::Options& options) {
   depkeep::prefer_huge_pages_for_heap(4 * text.size());
   const depkeep::Problem problem = depkeep::read_problem(text);
   const bool accounting = options.explain || options.json;
-  const depkeep::Analysis analysis = accounting ? depkeep::analyze(problem) : depkeep::Analysis{};
+  depkeep::DesignLimits limits;
+  limits.maxKeys = options.maxKeys;
+  const depkeep::Analysis analysis =
+      accounting ? depkeep::analyze(problem, limits) : depkeep::Analysis{};
   const std::vector<depkeep::ProblemWarning> warnings =
       accounting ? depkeep::problem_warnings(text, problem)
                  : std::vector<depkeep::ProblemWarning>{};

@@ -210,7 +210,8 @@ TEST_F(CliTest, OptionsAddTheAccountOnStandardOutputWhereverTheyStand) {
       "\"closure\":[\"B\"],\"missing\":[\"C\"]}],"
       "\"lossless\":{\"lossless\":true,\"row\":1,\"steps\":["
       "{\"dependency\":4,\"rows\":[1,2],\"names\":[\"B\"]},"
-      "{\"dependency\":5,\"rows\":[1,2],\"names\":[\"C\"]}]},\"warnings\":[]}\n";
+      "{\"dependency\":5,\"rows\":[1,2],\"names\":[\"C\"]}]},"
+      "\"universe\":{\"names\":";
   const struct {
     std::vector<std::string> args;
     std::string output;  // its start
@@ -267,6 +268,22 @@ TEST_F(CliTest, WarningsJoinTheAccountButLeaveTheReportAndStatusAlone) {
   }
 }
 
+TEST_F(CliTest, KeysOptionLimitsTheKeysListed) {
+  // Four keys: {A or B} with {C or D}.
+  const std::string problem = write("p.txt", "(A, B, C, D)\n\nA -> B\nB -> A\nC -> D\nD -> C\n");
+  const Outcome all = run({"--json", problem, path("r.txt")});
+  EXPECT_EQ(all.output.find("\"keys_complete\":false"), std::string::npos) << all.output;
+  const Outcome cut = run({"--keys=2", "--json", problem, path("r.txt")});
+  EXPECT_NE(cut.output.find("\"schemas\":[{\"line\":1,\"keys\":[[\"A\",\"C\"],[\"B\",\"C\"]],"
+                            "\"keys_complete\":false,"),
+            std::string::npos)
+      << cut.output;
+  const Outcome explained = run({"--explain", problem, path("r.txt"), "--keys=3"});
+  EXPECT_NE(explained.output.find("  Kulcsok (3 felsorolva, de tobb is lehet; a korlat: --keys=N)"),
+            std::string::npos)
+      << explained.output;
+}
+
 TEST_F(CliTest, NamesAreUtf8InTheAccount) {
   // \xE1 alone is not UTF-8, and read as ISO 8859-2 it would be the UTF-8
   // "\u00e1" (C3 A1), so JSON keeps it apart as a lone surrogate; \xFF
@@ -283,6 +300,10 @@ TEST_F(CliTest, NamesAreUtf8InTheAccount) {
   EXPECT_NE(explained.output.find("5. sor: \xC3\xA1 -> x\xC4\x82\xC4\x84\xCB\x99 -- ELVESZETT"),
             std::string::npos)
       << explained.output;
+  // The design account writes its names the same way.
+  EXPECT_NE(json.output.find("\"universe\":{\"names\":[\"\\uDCE1\",\"\xC5\x91\",\"\xC3\xA1\""),
+            std::string::npos)
+      << json.output;
 }
 
 TEST_F(CliTest, TheExplanationShowsControlCharactersInNamesEscaped) {
@@ -353,7 +374,7 @@ TEST_F(CliTest, HelpAndVersion) {
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("Hasznalat: depkeep <input_file> <output_file>\n", 0), 0u);
-  for (const char* option : {"--explain", "--json", "--help", "--version", "--"})
+  for (const char* option : {"--explain", "--json", "--keys=N", "--help", "--version", "--"})
     EXPECT_NE(help.output.find(std::string("  ") + option + " "), std::string::npos) << option;
   const Outcome version = run({"--version", "p.txt", "r.txt"});
   EXPECT_EQ(version.status, 0);
@@ -373,6 +394,16 @@ TEST_F(CliTest, BadOptionsTouchNothing) {
       {{"--json", "--explain", problem, path("r.txt")},
        failure("A --explain es a --json kapcsolo egyutt nem hasznalhato\n" + usage)},
       {{"--json", problem}, usage + "\n"},
+      {{"--keys=0", problem, path("r.txt")},
+       failure("Hibas kulcskorlat: --keys=0 (1 es 1000000000 kozotti egesz szam kell)\n" + usage)},
+      {{"--keys=", problem, path("r.txt")},
+       failure("Hibas kulcskorlat: --keys= (1 es 1000000000 kozotti egesz szam kell)\n" + usage)},
+      {{problem, path("r.txt"), "--keys=1000000001"},
+       failure("Hibas kulcskorlat: --keys=1000000001 (1 es 1000000000 kozotti egesz szam kell)\n" +
+               usage)},
+      {{"--keys=+5", problem, path("r.txt")},
+       failure("Hibas kulcskorlat: --keys=+5 (1 es 1000000000 kozotti egesz szam kell)\n" + usage)},
+      {{"--keys", problem, path("r.txt")}, failure("Ismeretlen kapcsolo: --keys\n" + usage)},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run(c.args);

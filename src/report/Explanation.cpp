@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "report/DesignExplanation.h"
 #include "report/LosslessExplanation.h"
 #include "report/NameText.h"
 #include "report/ProblemText.h"
@@ -157,6 +158,8 @@ void write_explanation(const Problem& problem, const Analysis& analysis, std::os
   Explainer(problem, analysis, out).write();
   out << '\n';
   explain_lossless(problem, analysis.lossless, out);
+  out << '\n';
+  explain_design(problem, analysis, out);
 }
 
 }  // namespace depkeep
