@@ -116,5 +116,19 @@ TEST_F(DesignReportTest, Explanation) {
             "(B, D)\n");
 }
 
+TEST_F(DesignReportTest, PartsTheBudgetCutAreNullAndSaidToBeCut) {
+  analysis_.design.coverDone = analysis_.design.synthesisDone = false;
+  analysis_.design.bcnfDone = analysis_.design.repairDone = false;
+  EXPECT_NE(tail(write_json, ",\"cover\":")
+                .find(",\"cover\":null,\"synthesis\":null,\"bcnf\":null,\"repair\":null,"),
+            std::string::npos);
+  const std::string explained = tail(write_explanation, "Minimalis fedes");
+  std::size_t cuts = 0;
+  for (std::size_t at = 0;
+       (at = explained.find("a lepeskorlat elfogyott", at)) != std::string::npos; ++at)
+    ++cuts;
+  EXPECT_EQ(cuts, 4u) << explained;
+}
+
 }  // namespace
 }  // namespace depkeep

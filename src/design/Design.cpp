@@ -32,6 +32,16 @@ SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limit
   } else {
     within = closure.dependenciesWithin(schema.names());
   }
+  // Each hint holds two bitsets of the schema's size: past this many bits
+  // (a large universe, say) they would cost memory quadratic in the input,
+  // so the schema is left undecided, as a spent budget leaves it.
+  constexpr std::uint64_t kHintBits = std::uint64_t{1} << 28;
+  if (std::uint64_t{2} * within.size() * schema.size() > kHintBits) {
+    SchemaDesign design;
+    design.keysComplete = false;
+    design.budgetSpent = true;
+    return design;
+  }
   for (int d : within) {
     LocalDependency hint{LocalSet(schema.size()), LocalSet(schema.size())};
     for (NameId a : closure.leftIds(static_cast<std::size_t>(d))) hint.left.add(schema.local(a));

@@ -162,6 +162,10 @@ class DesignExplainer {
     out_ << "\nMinimalis fedes: egyenerteku a fuggosegekkel, jobb oldalan egy-egy nev, es\n"
             "sem fuggoseg, sem bal oldali nev nem hagyhato el belole. Feladatfajlba\n"
             "masolhato sorai:\n";
+    if (!account_.coverDone) {
+      out_ << "(a lepeskorlat elfogyott, mielott elkeszult)\n";
+      return;
+    }
     if (account_.cover.empty()) out_ << "(nincs nem trivialis fuggoseg)\n";
     for (const CoverDependency& d : account_.cover) {
       std::string left;
@@ -179,6 +183,10 @@ class DesignExplainer {
     out_ << "\n3NF szintezis a minimalis fedesbol: veszteseg nelkul osszekapcsolhato,\n"
             "megorzi a fuggosegeket, minden semaja 3NF, es egyik sem resze egy masiknak.\n"
             "Semasorai:\n";
+    if (!account_.synthesisDone) {
+      out_ << "(a lepeskorlat elfogyott, mielott elkeszult)\n";
+      return;
+    }
     if (account_.synthesis.empty()) out_ << "(nincs sema: nincs nev)\n";
     schemaLines(account_.synthesis);
   }
@@ -186,6 +194,10 @@ class DesignExplainer {
   void bcnf() {
     out_ << "\nBCNF felbontas az osszes nevbol: veszteseg nelkul osszekapcsolhato, es minden\n"
             "semaja BCNF. Semasorai:\n";
+    if (!account_.bcnfDone) {
+      out_ << "(a lepeskorlat elfogyott, mielott elkeszult)\n";
+      return;
+    }
     if (account_.bcnf.empty()) out_ << "(nincs sema: nincs nev)\n";
     schemaLines(account_.bcnf);
     if (account_.bcnfLost.empty()) {
@@ -198,7 +210,9 @@ class DesignExplainer {
   }
 
   void repair() {
-    if (!account_.repair.empty()) {
+    if (!account_.repairDone) {
+      out_ << "\nJavitas: a lepeskorlat elfogyott, mielott elkeszult.\n";
+    } else if (!account_.repair.empty()) {
       out_ << "\nJavitas: a feladat semai ezekkel a sorokkal kiegeszitve megorzik az osszes\n"
               "fuggoseget, es veszteseg nelkul osszekapcsolhatok:\n";
       schemaLines(account_.repair);

@@ -54,33 +54,49 @@ class DesignWriter {
     writer_.EndArray();
     members.push_back({"schemas", take()});
 
-    writer_.StartArray();
-    for (const CoverDependency& dependency : account.cover) {
-      writer_.StartObject();
-      names("left", dependency.left);
-      writer_.Key("right");
+    // A part the step budget cut short is null: an empty list would claim
+    // an answer.
+    if (!account.coverDone)
+      writer_.Null();
+    else {
       writer_.StartArray();
-      name(dependency.right);
+      for (const CoverDependency& dependency : account.cover) {
+        writer_.StartObject();
+        names("left", dependency.left);
+        writer_.Key("right");
+        writer_.StartArray();
+        name(dependency.right);
+        writer_.EndArray();
+        writer_.EndObject();
+      }
+      writer_.EndArray();
+    }
+    members.push_back({"cover", take()});
+
+    if (account.synthesisDone)
+      schemaList(account.synthesis);
+    else
+      writer_.Null();
+    members.push_back({"synthesis", take()});
+
+    if (!account.bcnfDone)
+      writer_.Null();
+    else {
+      writer_.StartObject();
+      writer_.Key("schemas");
+      schemaList(account.bcnf);
+      writer_.Key("lost");
+      writer_.StartArray();
+      for (int index : account.bcnfLost) writer_.Int64(problem_.dependencies->lineNumber(index));
       writer_.EndArray();
       writer_.EndObject();
     }
-    writer_.EndArray();
-    members.push_back({"cover", take()});
-
-    schemaList(account.synthesis);
-    members.push_back({"synthesis", take()});
-
-    writer_.StartObject();
-    writer_.Key("schemas");
-    schemaList(account.bcnf);
-    writer_.Key("lost");
-    writer_.StartArray();
-    for (int index : account.bcnfLost) writer_.Int64(problem_.dependencies->lineNumber(index));
-    writer_.EndArray();
-    writer_.EndObject();
     members.push_back({"bcnf", take()});
 
-    schemaList(account.repair);
+    if (account.repairDone)
+      schemaList(account.repair);
+    else
+      writer_.Null();
     members.push_back({"repair", take()});
     return members;
   }
