@@ -49,24 +49,6 @@ std::string schemas_json(const Problem& problem) {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-// The warnings as a JSON array of {line, text}, as --json writes them.
-std::string warnings_json(const std::vector<ProblemWarning>& warnings) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  writer.StartArray();
-  for (const ProblemWarning& warning : warnings) {
-    writer.StartObject();
-    writer.Key("line");
-    writer.Int64(warning.line);
-    writer.Key("text");
-    const std::string text = to_utf8(warning.text);
-    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-    writer.EndObject();
-  }
-  writer.EndArray();
-  return std::string(buffer.GetString(), buffer.GetSize());
-}
-
 emscripten::val bytes(const std::string& data) {
   // A copy: the view into the module's memory lasts only until it grows.
   const auto view = emscripten::typed_memory_view(data.size(), data.data());

@@ -22,6 +22,23 @@ using NameList = std::vector<NameId>;
 // The normal forms, weakest first; every schema is at least in 1NF.
 enum class NormalForm { kUndecided, k1NF, k2NF, k3NF, kBCNF };
 
+// The form's usual name ("BCNF", "3NF", "2NF", "1NF"), or null when undecided.
+inline const char* normal_form_name(NormalForm form) {
+  switch (form) {
+    case NormalForm::k1NF:
+      return "1NF";
+    case NormalForm::k2NF:
+      return "2NF";
+    case NormalForm::k3NF:
+      return "3NF";
+    case NormalForm::kBCNF:
+      return "BCNF";
+    case NormalForm::kUndecided:
+      break;
+  }
+  return nullptr;
+}
+
 // One step of a derivation of A from X under all the dependencies: the
 // dependency at `dependency` (an index, from 0), whose left side lies in
 // what X reached so far, adds `adds`, names of its right side.

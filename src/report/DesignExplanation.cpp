@@ -13,22 +13,6 @@ namespace {
 // A list of keys goes on one line while it is this short.
 constexpr std::size_t kKeyLineWidth = 60;
 
-const char* form_name(NormalForm form) {
-  switch (form) {
-    case NormalForm::k1NF:
-      return "1NF";
-    case NormalForm::k2NF:
-      return "2NF";
-    case NormalForm::k3NF:
-      return "3NF";
-    case NormalForm::kBCNF:
-      return "BCNF";
-    case NormalForm::kUndecided:
-      break;
-  }
-  return "?";
-}
-
 bool same_witness(const Violation& a, const Violation& b) {
   auto sameSteps = [](const std::vector<DesignStep>& x, const std::vector<DesignStep>& y) {
     return std::equal(x.begin(), x.end(), y.begin(), y.end(),
@@ -91,7 +75,7 @@ class DesignExplainer {
     if (design.normalForm == NormalForm::kUndecided) {
       out_ << "  Normalforma: a lepeskorlaton belul nem dolt el.\n";
     } else {
-      out_ << "  Normalforma: " << form_name(design.normalForm) << '\n';
+      out_ << "  Normalforma: " << normal_form_name(design.normalForm) << '\n';
     }
     const Violation* previous = nullptr;
     static const char* const kForms[3] = {"BCNF", "3NF", "2NF"};

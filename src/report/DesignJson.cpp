@@ -11,23 +11,6 @@ namespace {
 
 constexpr const char* kFormKeys[3] = {"BCNF", "3NF", "2NF"};
 
-// The form's name, or null when undecided.
-const char* form_text(NormalForm form) {
-  switch (form) {
-    case NormalForm::k1NF:
-      return "1NF";
-    case NormalForm::k2NF:
-      return "2NF";
-    case NormalForm::k3NF:
-      return "3NF";
-    case NormalForm::kBCNF:
-      return "BCNF";
-    case NormalForm::kUndecided:
-      break;
-  }
-  return nullptr;
-}
-
 // Writes one member's value at a time into a buffer of its own; the
 // design account is small beside the dependencies' certificates.
 class DesignWriter {
@@ -148,7 +131,7 @@ class DesignWriter {
     writer_.Key("keys_complete");
     writer_.Bool(design.keysComplete);
     writer_.Key("normal_form");
-    if (const char* form = form_text(design.normalForm)) {
+    if (const char* form = normal_form_name(design.normalForm)) {
       writer_.String(form);
     } else {
       writer_.Null();

@@ -261,17 +261,8 @@ class JsonWriter {
 
   void writeWarnings(const std::vector<ProblemWarning>& warnings) {
     writer_.Key("warnings");
-    writer_.StartArray();
-    for (const ProblemWarning& warning : warnings) {
-      writer_.StartObject();
-      writer_.Key("line");
-      writer_.Int64(warning.line);
-      writer_.Key("text");
-      const std::string text = to_utf8(warning.text);
-      writer_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-      writer_.EndObject();
-    }
-    writer_.EndArray();
+    const std::string value = warnings_json(warnings);
+    writer_.RawValue(value.data(), value.size(), rapidjson::kArrayType);
   }
 
   const Problem& problem_;
@@ -288,6 +279,23 @@ class JsonWriter {
 };
 
 }  // namespace
+
+std::string warnings_json(const std::vector<ProblemWarning>& warnings) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  writer.StartArray();
+  for (const ProblemWarning& warning : warnings) {
+    writer.StartObject();
+    writer.Key("line");
+    writer.Int64(warning.line);
+    writer.Key("text");
+    const std::string text = to_utf8(warning.text);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    writer.EndObject();
+  }
+  writer.EndArray();
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
 
 void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out,
                 const std::vector<ProblemWarning>& warnings) {

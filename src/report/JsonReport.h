@@ -2,6 +2,8 @@
 #define DEPKEEP_REPORT_JSON_REPORT_H_
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "analysis/Analysis.h"
 #include "problem/Problem.h"
@@ -21,6 +23,9 @@ namespace depkeep {
 // "warnings", lists `warnings` as {"line": L, "text": ...}.
 void write_json(const Problem& problem, const Analysis& analysis, std::ostream& out,
                 const std::vector<ProblemWarning>& warnings = {});
+
+// The warnings as the JSON array that --json writes under "warnings".
+std::string warnings_json(const std::vector<ProblemWarning>& warnings);
 
 }  // namespace depkeep
 
