@@ -19,13 +19,10 @@ bool pair_reaches(Closure& closure, const NameList& y, NameId a, NameId b) {
   return closure.reaches(rest, a);
 }
 
-}  // namespace
-
-bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLimit,
-                std::vector<NameList>& schemas) {
-  schemas.clear();
-  NameList z = universe;
-  std::sort(z.begin(), z.end());
+// Tsou and Fischer on `start`, whose schemas are appended to `schemas`.
+bool tsou_fischer(const NameList& start, Closure& closure, std::uint64_t workLimit,
+                  std::vector<NameList>& schemas) {
+  NameList z = start;
   for (;;) {
     NameList y = z;
     NameId last = NameTable::kNoName;
@@ -73,6 +70,72 @@ bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLi
     schemas.push_back(y);
     if (last == NameTable::kNoName) break;
     z.erase(std::find(z.begin(), z.end(), last));
+  }
+  return true;
+}
+
+// The textbook split, on the dependencies the closure is made of: a
+// schema S holding X -> A (A outside X) with X no superkey of S becomes
+// X+ & S and S - (X+ & S - X), a lossless step that keeps X -> A whole.
+// It keeps more dependencies than Tsou and Fischer alone, who then make
+// each piece BCNF. Gives up, returning the pieces so far unsplit, past
+// `workLimit`.
+std::vector<NameList> split_on_dependencies(const NameList& universe, Closure& closure,
+                                            std::uint64_t workLimit) {
+  std::vector<NameList> pending{universe}, pieces;
+  std::vector<std::uint32_t> inS(closure.nameCount(), 0), inClosure(closure.nameCount(), 0);
+  std::uint32_t mark = 0, closed = 0;
+  while (!pending.empty()) {
+    NameList s = std::move(pending.back());
+    pending.pop_back();
+    ++mark;
+    for (NameId a : s) inS[a] = mark;
+    bool split = false;
+    for (std::size_t d = 0; d < closure.count() && !split; ++d) {
+      if (closure.work() > workLimit) {
+        pieces.push_back(std::move(s));
+        for (NameList& rest : pending) pieces.push_back(std::move(rest));
+        return pieces;
+      }
+      const IdSpan left = closure.leftIds(d);
+      const IdSpan right = closure.rightIds(d);
+      if (!std::all_of(left.begin(), left.end(), [&](NameId a) { return inS[a] == mark; }) ||
+          !std::any_of(right.begin(), right.end(), [&](NameId a) {
+            return inS[a] == mark && std::find(left.begin(), left.end(), a) == left.end();
+          }))
+        continue;
+      const NameList seed(left.begin(), left.end());
+      ++closed;
+      for (NameId a : closure.close(seed)) inClosure[a] = closed;
+      if (std::all_of(s.begin(), s.end(), [&](NameId a) { return inClosure[a] == closed; }))
+        continue;  // a superkey of S
+      NameList held, rest;
+      for (NameId a : s) {
+        const bool inLeft = std::find(left.begin(), left.end(), a) != left.end();
+        if (inClosure[a] == closed) held.push_back(a);
+        if (inClosure[a] != closed || inLeft) rest.push_back(a);
+      }
+      pending.push_back(std::move(held));
+      pending.push_back(std::move(rest));
+      split = true;
+    }
+    if (!split) pieces.push_back(std::move(s));
+  }
+  return pieces;
+}
+
+}  // namespace
+
+bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLimit,
+                std::vector<NameList>& schemas) {
+  schemas.clear();
+  NameList sorted = universe;
+  std::sort(sorted.begin(), sorted.end());
+  for (const NameList& piece : split_on_dependencies(sorted, closure, workLimit)) {
+    if (!tsou_fischer(piece, closure, workLimit, schemas)) {
+      schemas.clear();
+      return false;
+    }
   }
   drop_contained(schemas, closure.nameCount());
   return true;
