@@ -96,6 +96,8 @@ void Closure::reach(NameId a, int by) {
 
 void Closure::fire(std::uint32_t d) {
   firedAt_[d] = fired_++;
+  // A long right side costs its length even when the closure stops early.
+  work_ += rightIds(d).size();
   for (NameId b : rightIds(d))
     if (reached_[b] != epoch_) reach(b, static_cast<int>(d));
 }

@@ -41,6 +41,8 @@ class Closure {
   // True when some dependency has `a` on its right side (with a name
   // not on its left side); a name on none lies in every superkey.
   bool derivable(NameId a) const { return derivable_[a]; }
+  // How many dependencies have `a` on their left side.
+  std::size_t watcherCount(NameId a) const { return watchBegin_[a + 1] - watchBegin_[a]; }
   // A dependency switched off takes no part in closures until switched on.
   void enable(std::size_t d, bool on) { off_[d] = !on; }
   // The dependencies whose left side lies in `names` (no name twice),

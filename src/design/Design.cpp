@@ -1,7 +1,10 @@
 #include "design/Design.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
+#include "base/IdLists.h"
 #include "design/BcnfSplit.h"
 #include "design/Closure.h"
 #include "design/Cover.h"
@@ -17,20 +20,51 @@ namespace depkeep {
 
 namespace {
 
+// The dependencies of `closure` whose left side lies in the scope and whose
+// right side adds a name of it, found through `byRight` (the dependencies
+// by the names of their right sides); `seen` is a mark by dependency.
+std::vector<int> adding_within(const Closure& closure, const IdLists& byRight,
+                               const NameList& names, std::vector<std::uint32_t>& seen,
+                               std::uint32_t mark) {
+  std::vector<int> within;
+  for (NameId a : names)
+    for (std::uint32_t d : byRight[a]) {
+      if (seen[d] == mark) continue;
+      seen[d] = mark;
+      const IdSpan left = closure.leftIds(d);
+      if (std::find(left.begin(), left.end(), a) != left.end()) continue;
+      if (std::all_of(left.begin(), left.end(), [&](NameId b) { return closure.inScope(b); }))
+        within.push_back(static_cast<int>(d));
+    }
+  std::sort(within.begin(), within.end());
+  return within;
+}
+
 // Keys and forms of one schema (or the universe), whose scope is set.
 // The hints are the cover's dependencies with the left side inside.
-SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limits) {
+SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limits,
+                   const IdLists& byRight, std::vector<std::uint32_t>& seen, std::uint32_t mark) {
   Closure& closure = schema.closure();
   std::vector<LocalDependency> hints;
   // The schema is closed when no dependency inside leads out of it; then
   // the dependencies inside imply all that hold in it.
   bool closed = true;
   std::vector<int> within;
+  std::size_t leftScan = 0;
+  for (NameId a : schema.names()) leftScan += closure.watcherCount(a);
   if (universe) {
     within.resize(closure.count());
     for (std::size_t d = 0; d < within.size(); ++d) within[d] = static_cast<int>(d);
-  } else {
+  } else if (leftScan <= 64 * schema.size() + 4096) {
     within = closure.dependenciesWithin(schema.names());
+  } else {
+    // Names of the schema on the left of many dependencies (K -> A1, ...,
+    // K -> An, with a schema (K, Ai) each) would make finding the
+    // dependencies inside quadratic; only those adding a name of the
+    // schema are hints, and whether the schema is closed stays unknown,
+    // which the key search then does not assume.
+    within = adding_within(closure, byRight, schema.names(), seen, mark);
+    closed = false;
   }
   // Each hint holds two bitsets of the schema's size: past this many bits
   // (a large universe, say) they would cost memory quadratic in the input,
@@ -45,12 +79,27 @@ SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limit
   for (int d : within) {
     LocalDependency hint{LocalSet(schema.size()), LocalSet(schema.size())};
     for (NameId a : closure.leftIds(static_cast<std::size_t>(d))) hint.left.add(schema.local(a));
-    for (NameId a : closure.rightIds(static_cast<std::size_t>(d))) {
-      if (closure.inScope(a)) {
-        hint.right.add(schema.local(a));
-      } else {
-        closed = false;
+    const IdSpan right = closure.rightIds(static_cast<std::size_t>(d));
+    if (right.size() <= 4 * schema.size() + 16) {
+      for (NameId a : right) {
+        if (closure.inScope(a)) {
+          hint.right.add(schema.local(a));
+        } else {
+          closed = false;
+        }
       }
+    } else {
+      // A right side far longer than the schema (K -> A1 ... An, read for
+      // each schema (K, Ai)): look its names up from the schema's side.
+      std::size_t inside = 0;
+      for (NameId a : schema.names()) {
+        const IdSpan holders = byRight[a];
+        if (std::binary_search(holders.begin(), holders.end(), static_cast<std::uint32_t>(d))) {
+          hint.right.add(schema.local(a));
+          ++inside;
+        }
+      }
+      if (inside < right.size()) closed = false;
     }
     hints.push_back(std::move(hint));
   }
@@ -87,6 +136,10 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     return design;
   };
 
+  const IdLists byRight = IdLists::transposeOf(
+      closure.count(), nameCount, [&closure](std::size_t d) { return closure.rightIds(d); });
+  std::vector<std::uint32_t> seen(closure.count(), 0);
+  std::uint32_t mark = 0;
   for (int j = 0; j < decomposition.count(); ++j) {
     if (spent()) {
       account.schemas.push_back(cut());
@@ -94,14 +147,14 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     }
     const IdSpan ids = decomposition.ids(j);
     SchemaScope schema(closure, original, localOf, ids.begin(), ids.end());
-    account.schemas.push_back(judge(schema, false, limits));
+    account.schemas.push_back(judge(schema, false, limits, byRight, seen, ++mark));
   }
 
   account.universe.resize(nameCount);
   for (std::size_t a = 0; a < nameCount; ++a) account.universe[a] = static_cast<NameId>(a);
   SchemaScope universe(closure, original, localOf, account.universe.data(),
                        account.universe.data() + nameCount);
-  account.universeDesign = spent() ? cut() : judge(universe, true, limits);
+  account.universeDesign = spent() ? cut() : judge(universe, true, limits, byRight, seen, ++mark);
   NameList universeKey;
   if (!account.universeDesign.keys.empty()) {
     universeKey = account.universeDesign.keys.front();
