@@ -1,6 +1,7 @@
 #include "design/NormalForms.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace depkeep {
 
@@ -150,17 +151,20 @@ class FormJudge {
     if (holds[kBcnf] < 0 && !budget_.spent()) holds[kBcnf] = pairLemma();
     if (holds[kBcnf] == 1) holds[k3nf] = 1;
     if (holds[k3nf] == 1) holds[k2nf] = 1;
+    // The highest form that holds, when every higher one is known to fail;
+    // a higher form left open leaves the answer open too.
     NormalForm form = NormalForm::k1NF;
-    if (holds[kBcnf] == 1) {
-      form = NormalForm::kBCNF;
-    } else if (holds[k3nf] == 1) {
-      form = NormalForm::k3NF;
-    } else if (holds[k3nf] < 0) {
-      form = NormalForm::kUndecided;
-    } else if (holds[k2nf] == 1) {
-      form = NormalForm::k2NF;
-    } else if (holds[k2nf] < 0) {
-      form = NormalForm::kUndecided;
+    const std::pair<int, NormalForm> fromHighest[] = {
+        {kBcnf, NormalForm::kBCNF}, {k3nf, NormalForm::k3NF}, {k2nf, NormalForm::k2NF}};
+    for (const auto& [index, named] : fromHighest) {
+      if (holds[index] < 0) {
+        form = NormalForm::kUndecided;
+        break;
+      }
+      if (holds[index] == 1) {
+        form = named;
+        break;
+      }
     }
     design_.normalForm = form;
   }
