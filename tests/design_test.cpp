@@ -276,7 +276,8 @@ TEST(DesignTest, TextbookSchemas) {
   };
   for (const auto& c : cases) {
     const Problem problem = read_problem(c.text);
-    const DesignAccount account = design_account(*problem.decomposition, *problem.dependencies, {});
+    const DesignAccount account =
+        design_account(*problem.decomposition, *problem.dependencies, DesignFacts{});
     EXPECT_EQ(account.schemas[0].normalForm, c.form) << c.text;
     EXPECT_EQ(account.schemas[0].keys.size(), c.keys) << c.text;
     expect_account(parse(c.text));
@@ -316,7 +317,7 @@ TEST(DesignTest, KeysCutAtTheLimitStillDecideTheForm) {
   DesignLimits limits;
   limits.maxKeys = 50;
   const DesignAccount account =
-      design_account(*problem.decomposition, *problem.dependencies, {}, limits);
+      design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
   const SchemaDesign& schema = account.schemas[0];
   EXPECT_EQ(schema.keys.size(), 50u);
   EXPECT_FALSE(schema.keysComplete);

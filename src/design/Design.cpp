@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include "base/IdLists.h"
@@ -115,6 +116,13 @@ SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limit
 
 DesignAccount design_account(const Decomposition& decomposition, const Dependencies& dependencies,
                              const DesignFacts& facts, const DesignLimits& limits) {
+  std::promise<DesignFacts> given;
+  given.set_value(facts);
+  return design_account(decomposition, dependencies, given.get_future().share(), limits);
+}
+
+DesignAccount design_account(const Decomposition& decomposition, const Dependencies& dependencies,
+                             std::shared_future<DesignFacts> facts, const DesignLimits& limits) {
   DesignAccount account;
   const std::size_t nameCount = decomposition.table()->size();
   Closure original(dependencies, nameCount);
@@ -165,9 +173,11 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   account.synthesisDone = account.coverDone && !spent();
   if (account.synthesisDone) account.synthesis = synthesize(account.cover, universeKey, closure);
   account.repairDone = !spent();
-  if (account.repairDone)
-    account.repair = repair(decomposition, dependencies, facts.lostDependencies, facts.lossless,
+  if (account.repairDone) {
+    const DesignFacts& found = facts.get();
+    account.repair = repair(decomposition, dependencies, found.lostDependencies, found.lossless,
                             universeKey, closure);
+  }
   const std::uint64_t other = &closure == &cover ? original.work() : cover.work();
   account.bcnfDone =
       !spent() &&

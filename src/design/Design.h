@@ -1,6 +1,7 @@
 #ifndef DEPKEEP_DESIGN_DESIGN_H_
 #define DEPKEEP_DESIGN_DESIGN_H_
 
+#include <future>
 #include <vector>
 
 #include "design/DesignAccount.h"
@@ -22,6 +23,13 @@ struct DesignFacts {
 // decomposition given `facts` about it.
 DesignAccount design_account(const Decomposition& decomposition, const Dependencies& dependencies,
                              const DesignFacts& facts, const DesignLimits& limits = {});
+
+// The same, waiting for `facts` only when the repair needs them, so that
+// the other deciders may find them meanwhile on another thread. The
+// account is the same as with the facts given at once.
+DesignAccount design_account(const Decomposition& decomposition, const Dependencies& dependencies,
+                             std::shared_future<DesignFacts> facts,
+                             const DesignLimits& limits = {});
 
 }  // namespace depkeep
 

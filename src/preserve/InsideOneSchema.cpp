@@ -1,8 +1,8 @@
 #include "preserve/InsideOneSchema.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
+
+#include "base/SideThread.h"
 
 namespace depkeep {
 
@@ -17,22 +17,9 @@ InsideOneSchema::InsideOneSchema(const EngineIndex& index)
     return;
   }
   const Id half = count / 2;
-  std::exception_ptr failure;
-  std::thread helper([&] {
-    try {
-      decide(half, count);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  });
-  try {
-    decide(0, half);
-  } catch (...) {
-    helper.join();
-    throw;
-  }
+  SideThread helper([&] { decide(half, count); });
+  decide(0, half);
   helper.join();
-  if (failure) std::rethrow_exception(failure);
 }
 
 void InsideOneSchema::prefetchFor(Id dependency, int step) const {

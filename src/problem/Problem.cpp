@@ -2,9 +2,9 @@
 
 #include <exception>
 #include <string_view>
-#include <thread>
 
 #include "base/LineReader.h"
+#include "base/SideThread.h"
 
 namespace depkeep {
 
@@ -46,7 +46,7 @@ Problem read_problem(const std::string& text, std::size_t parallelFrom) {
     }
   };
   if (dependencySection.size() >= parallelFrom) {
-    std::thread schemaReader(readSchemas);
+    SideThread schemaReader(readSchemas);
     readDependencies();
     schemaReader.join();
   } else {
