@@ -2,30 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
+#include <utility>
 
+#include "base/Hash.h"
 #include "problem/Dependencies.h"
 
 namespace depkeep {
 
 namespace {
 
-// Keeps the first of each equal pair of dependencies, in order.
-void drop_repeats(std::vector<CoverDependency>& cover) {
-  std::vector<std::size_t> order(cover.size());
-  std::iota(order.begin(), order.end(), 0);
-  auto less = [&](std::size_t x, std::size_t y) {
-    if (cover[x].right != cover[y].right) return cover[x].right < cover[y].right;
-    if (cover[x].left != cover[y].left) return cover[x].left < cover[y].left;
-    return x < y;
-  };
-  std::sort(order.begin(), order.end(), less);
-  std::vector<bool> keep(cover.size(), true);
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    const CoverDependency& before = cover[order[i - 1]];
-    const CoverDependency& now = cover[order[i]];
-    if (before.right == now.right && before.left == now.left) keep[order[i]] = false;
-  }
+// Keeps the dependencies marked in `keep`, in order.
+void keep_marked(std::vector<CoverDependency>& cover, const std::vector<bool>& keep) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < cover.size(); ++i)
     if (keep[i]) {
@@ -35,11 +22,46 @@ void drop_repeats(std::vector<CoverDependency>& cover) {
   cover.resize(kept);
 }
 
+// Keeps the first of each equal pair of dependencies, in order. Equal ones
+// hash alike, so only those of one hash are compared in full; the hash is
+// keyed, so that no input can make many unequal ones collide.
+void drop_repeats(std::vector<CoverDependency>& cover) {
+  const std::uint64_t key = process_hash_key();
+  std::vector<std::pair<std::uint64_t, std::size_t>> byHash(cover.size());
+  for (std::size_t i = 0; i < cover.size(); ++i) {
+    std::uint64_t h = mix64(key ^ cover[i].right);
+    for (NameId a : cover[i].left) h = mix64(h ^ a);
+    byHash[i] = {h, i};
+  }
+  std::sort(byHash.begin(), byHash.end());
+  std::vector<bool> keep(cover.size(), true);
+  for (std::size_t run = 0; run < byHash.size();) {
+    std::size_t end = run + 1;
+    while (end < byHash.size() && byHash[end].first == byHash[run].first) ++end;
+    // Within a run, in order: each is dropped when an earlier kept one equals it.
+    for (std::size_t i = run + 1; i < end; ++i) {
+      const CoverDependency& now = cover[byHash[i].second];
+      for (std::size_t j = run; j < i; ++j) {
+        const CoverDependency& before = cover[byHash[j].second];
+        if (keep[byHash[j].second] && before.right == now.right && before.left == now.left) {
+          keep[byHash[i].second] = false;
+          break;
+        }
+      }
+    }
+    run = end;
+  }
+  keep_marked(cover, keep);
+}
+
 }  // namespace
 
 bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
                    std::vector<CoverDependency>& cover) {
   cover.clear();
+  std::size_t rights = 0;
+  for (int d = 0; d < dependencies.count(); ++d) rights += dependencies.rightIds(d).size();
+  cover.reserve(rights);
   auto spent = [&] {
     if (closure.work() <= workLimit) return false;
     cover.clear();
@@ -88,13 +110,7 @@ bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint
       own.enable(i, true);
     }
   }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < cover.size(); ++i)
-    if (keep[i]) {
-      if (kept != i) cover[kept] = std::move(cover[i]);
-      ++kept;
-    }
-  cover.resize(kept);
+  keep_marked(cover, keep);
   return true;
 }
 
