@@ -65,12 +65,7 @@ std::vector<int> Closure::dependenciesWithin(const NameList& names) {
   for (NameId a : names) {
     for (std::uint32_t w = watchBegin_[a]; w < watchBegin_[a + 1]; ++w) {
       const std::uint32_t d = watchers_[w];
-      ++work_;
-      if (counted_[d] != epoch_) {
-        counted_[d] = epoch_;
-        missing_[d] = leftSize_[d];
-      }
-      if (--missing_[d] == 0) within.push_back(static_cast<int>(d));
+      if (countDown(d)) within.push_back(static_cast<int>(d));
     }
   }
   std::sort(within.begin(), within.end());
@@ -92,6 +87,15 @@ void Closure::reach(NameId a, int by) {
   cause_[a] = by;
   names_.push_back(a);
   if (scope_[a] == scopeEpoch_) ++scopeReached_;
+}
+
+bool Closure::countDown(std::uint32_t d) {
+  ++work_;
+  if (counted_[d] != epoch_) {
+    counted_[d] = epoch_;
+    missing_[d] = leftSize_[d];
+  }
+  return --missing_[d] == 0;
 }
 
 void Closure::fire(std::uint32_t d) {
@@ -121,12 +125,7 @@ void Closure::run(Stop stop) {
     ++work_;
     for (std::uint32_t w = watchBegin_[a]; w < watchBegin_[a + 1]; ++w) {
       const std::uint32_t d = watchers_[w];
-      ++work_;
-      if (counted_[d] != epoch_) {
-        counted_[d] = epoch_;
-        missing_[d] = leftSize_[d];
-      }
-      if (--missing_[d] == 0 && !off_[d]) fire(d);
+      if (countDown(d) && !off_[d]) fire(d);
     }
   }
 }

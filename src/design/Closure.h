@@ -89,6 +89,9 @@ class Closure {
   template <typename Stop>
   void run(Stop stop);
   void reach(NameId a, int by);
+  // Counts one more left name of `d` reached in this closure; true when it
+  // was the last one missing.
+  bool countDown(std::uint32_t d);
   void fire(std::uint32_t d);
   // Marks (in needed_) the names the derivation of `target` needs, and
   // returns the dependencies it uses.
