@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "analysis/Analysis.h"
+#include "design/Closure.h"
+#include "design/Cover.h"
 #include "problem/Decomposition.h"
 #include "problem/Dependencies.h"
 #include "problem/Problem.h"
@@ -324,6 +326,35 @@ TEST(DesignTest, KeysCutAtTheLimitStillDecideTheForm) {
   EXPECT_FALSE(schema.budgetSpent);
   EXPECT_EQ(schema.normalForm, NormalForm::k3NF);
   EXPECT_TRUE(schema.fails[0]);
+}
+
+TEST(DesignTest, ACoverThatCannotFinishGivesUpEarly) {
+  // Each Ai, Bi -> Ci first: dropping Bi closes {Ai} round the whole cycle
+  // A0 -> A1 -> ... -> A0, so every one costs about n steps.
+  const int n = 1000;
+  std::string text = "(A0)\n\n";
+  for (int i = 0; i < n; ++i)
+    text +=
+        "A" + std::to_string(i) + ", B" + std::to_string(i) + " -> C" + std::to_string(i) + "\n";
+  for (int i = 0; i < n; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string((i + 1) % n) + "\n";
+  const Problem problem = read_problem(text);
+  const std::size_t names = problem.decomposition->table()->size();
+  const struct {
+    std::uint64_t limit;
+    bool done;
+    std::uint64_t mostWork;
+  } cases[] = {
+      {1'000'000, false, 100'000},  // bound to pass the limit: stops within a tenth of it
+      {20'000'000, true, 20'000'000},
+  };
+  for (const auto& c : cases) {
+    Closure closure(*problem.dependencies, names);
+    std::vector<CoverDependency> cover;
+    EXPECT_EQ(minimal_cover(*problem.dependencies, closure, c.limit, cover), c.done) << c.limit;
+    EXPECT_LE(closure.work(), c.mostWork) << c.limit;
+    EXPECT_EQ(cover.empty(), !c.done) << c.limit;
+  }
 }
 
 }  // namespace

@@ -54,6 +54,23 @@ void drop_repeats(std::vector<CoverDependency>& cover) {
   keep_marked(cover, keep);
 }
 
+// Whether a pass over `total` dependencies, `done` of them having cost
+// `work` after `before` was spent, is bound to pass `limit`, spread evenly.
+// On problems whose closures reach most names the cover cannot finish, and
+// finding that out only at the limit would spend the whole budget for
+// nothing. Asked at each eighth of the pass, and before the first eighth at
+// each power of two from 16, where fewer dependencies tell less and only
+// twice the limit counts.
+bool bound_to_pass(std::uint64_t before, std::uint64_t work, std::size_t done, std::size_t total,
+                   std::uint64_t limit) {
+  if (done == 0) return false;
+  const std::uint64_t projected = before + work * total / done;
+  const std::size_t eighth = std::max<std::size_t>(total / 8, 1);
+  if (done % eighth == 0) return projected > limit;
+  const bool early = done < eighth && done >= 16 && (done & (done - 1)) == 0;
+  return early && projected / 2 > limit;
+}
+
 }  // namespace
 
 bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
@@ -62,11 +79,6 @@ bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint
   std::size_t rights = 0;
   for (int d = 0; d < dependencies.count(); ++d) rights += dependencies.rightIds(d).size();
   cover.reserve(rights);
-  auto spent = [&] {
-    if (closure.work() <= workLimit) return false;
-    cover.clear();
-    return true;
-  };
   for (int d = 0; d < dependencies.count(); ++d) {
     const IdSpan left = dependencies.leftIds(d);
     NameList sorted(left.begin(), left.end());
@@ -77,8 +89,14 @@ bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint
   drop_repeats(cover);
   // Left names that the rest of the left side does without: the list is
   // equivalent to the cover throughout, so its closures serve.
-  for (CoverDependency& dependency : cover) {
-    if (spent()) return false;
+  const std::uint64_t before = closure.work();
+  for (std::size_t d = 0; d < cover.size(); ++d) {
+    if (closure.work() > workLimit ||
+        bound_to_pass(before, closure.work() - before, d, cover.size(), workLimit)) {
+      cover.clear();
+      return false;
+    }
+    CoverDependency& dependency = cover[d];
     if (dependency.left.size() < 2) {
       if (dependency.left.size() == 1 && closure.reaches({}, dependency.right))
         dependency.left.clear();
@@ -99,7 +117,8 @@ bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint
   own.ready();
   std::vector<bool> keep(cover.size(), true);
   for (std::size_t i = 0; i < cover.size(); ++i) {
-    if (own.work() + closure.work() > workLimit) {
+    if (own.work() + closure.work() > workLimit ||
+        bound_to_pass(closure.work(), own.work(), i, cover.size(), workLimit)) {
       cover.clear();
       return false;
     }
