@@ -47,6 +47,32 @@ bool check(const reference::Problem& expected, const Problem& problem, const Ana
   return analysis.preserved;
 }
 
+// Names in many schemas, and dependencies written many times over them:
+// the answer for one set of names is found once and given again, and must
+// name a schema that holds it, or none (H4 shares a schema with no other).
+TEST(CertificatePropertyTest, HubNamesInManySchemas) {
+  std::mt19937 random(77);
+  const reference::Names hubs = {"H1", "H2", "H3", "H4"};
+  for (int round = 0; round < 5 && !HasFailure(); ++round) {
+    reference::Problem expected;
+    for (int i = 0; i < 320; ++i) {
+      reference::Names schema = {hubs[random() % 4], "X" + std::to_string(i % 40)};
+      const std::string other = hubs[random() % 3];
+      if (schema[0] != "H4" && schema[0] != other && random() % 3 == 0) schema.push_back(other);
+      expected.schemas.push_back(schema);
+    }
+    for (int d = 0; d < 150; ++d) {
+      reference::Fd fd{{hubs[random() % 4]}, {hubs[random() % 4]}};
+      if (random() % 2) fd.right.push_back("X" + std::to_string(random() % 40));
+      if (fd.right.size() == 2 && fd.right[0] == fd.left[0]) fd.right.erase(fd.right.begin());
+      expected.fds.push_back(fd);
+    }
+    const std::string text = reference::to_text(expected);
+    const Problem problem = read_problem(text);
+    check(expected, problem, analyze(problem), text);
+  }
+}
+
 TEST(CertificatePropertyTest, RandomProblemsHaveValidCertificates) {
   const reference::Names smallPool = {"A", "a", "B", "'A'", "C", "D", "b", "'x y'"};
   const struct {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Hash.h"
 #include "base/SideThread.h"
 
 namespace depkeep {
@@ -44,18 +45,27 @@ void InsideOneSchema::prefetchFor(Id dependency, int step) const {
   }
 }
 
+std::size_t InsideOneSchema::SetHash::operator()(const std::vector<Id>& names) const {
+  // Keyed, so that no input can aim many sets at one bucket.
+  std::uint64_t h = process_hash_key();
+  for (Id a : names) h = mix64(h ^ a);
+  return static_cast<std::size_t>(h);
+}
+
 void InsideOneSchema::decide(Id from, Id to) {
   std::vector<Id> together, sortedLeft;
+  LongScans longScans;
   for (Id d = from; d < to; ++d) {
     prefetchFor(d + 24, 0);
     prefetchFor(d + 16, 1);
     prefetchFor(d + 8, 2);
-    holder_[d] = decide(d, together, sortedLeft);
+    holder_[d] = decide(d, together, sortedLeft, longScans);
   }
 }
 
 InsideOneSchema::Id InsideOneSchema::decide(Id dependency, std::vector<Id>& together,
-                                            std::vector<Id>& sortedLeft) const {
+                                            std::vector<Id>& sortedLeft,
+                                            LongScans& longScans) const {
   // The names the schema must hold: the left side and what the right side
   // adds. A side's names are distinct, and so are their engine ids.
   const Dependencies& dependencies = index_.dependencies();
@@ -89,13 +99,24 @@ InsideOneSchema::Id InsideOneSchema::decide(Id dependency, std::vector<Id>& toge
       return std::binary_search(holders.begin(), holders.end(), schema);
     return std::find(holders.begin(), holders.end(), schema) != holders.end();
   };
-  for (Id schema : schemasOf[rarest]) {
-    const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
-      return a == rarest || holds(schemasOf[a], schema);
-    });
-    if (holdsAll) return schema;
-  }
-  return kNoSchema;
+  auto scan = [&] {
+    for (Id schema : schemasOf[rarest]) {
+      const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
+        return a == rarest || holds(schemasOf[a], schema);
+      });
+      if (holdsAll) return schema;
+    }
+    return kNoSchema;
+  };
+  constexpr std::size_t kLongScan = 64;
+  if (schemasOf[rarest].size() <= kLongScan) return scan();
+  std::vector<Id> key(together);
+  std::sort(key.begin(), key.end());
+  const auto known = longScans.find(key);
+  if (known != longScans.end()) return known->second;
+  const Id holder = scan();
+  longScans.emplace(std::move(key), holder);
+  return holder;
 }
 
 }  // namespace depkeep

@@ -1,7 +1,9 @@
 #ifndef DEPKEEP_PRESERVE_INSIDE_ONE_SCHEMA_H_
 #define DEPKEEP_PRESERVE_INSIDE_ONE_SCHEMA_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "preserve/EngineIndex.h"
@@ -27,8 +29,17 @@ class InsideOneSchema {
   bool inside(Id d) const { return holder_[d] != kNoSchema; }
 
  private:
+  // The answers for sets of names whose rarest name lies in many schemas,
+  // by the set (sorted): the same dependency written many times would
+  // otherwise scan all those schemas each time.
+  struct SetHash {
+    std::size_t operator()(const std::vector<Id>& names) const;
+  };
+  using LongScans = std::unordered_map<std::vector<Id>, Id, SetHash>;
+
   void decide(Id from, Id to);
-  Id decide(Id dependency, std::vector<Id>& together, std::vector<Id>& sortedLeft) const;
+  Id decide(Id dependency, std::vector<Id>& together, std::vector<Id>& sortedLeft,
+            LongScans& longScans) const;
   // Prefetches what deciding a dependency will read, in three steps a few
   // dependencies ahead, so that the cache misses of many overlap.
   void prefetchFor(Id dependency, int step) const;
