@@ -167,13 +167,14 @@ bool ZWalker::Walk::run() {
     addToZ(a);
     if (log_ != nullptr) log_->end();
   }
-  // Z only gains names of schemas.
-  for (Id t : targets_)
+  // Z only gains names of schemas. A target written many times (the same
+  // dependency, say) is looked at once.
+  for (Id t : distinctTargets_)
     if (w_.inZAt_[t] != epoch_ && index_.schemasOf(t).empty() && !lose(t)) return false;
 
   // A target joins Z only through a schema that holds it, so such schemas
   // are visited first, as soon as Z meets them.
-  for (Id t : targets_)
+  for (Id t : distinctTargets_)
     if (w_.inZAt_[t] != epoch_)
       for (Id s : index_.schemasOf(t)) w_.holdsTargetAt_[s] = epoch_;
   const End end = walk(false);
@@ -195,7 +196,7 @@ bool ZWalker::Walk::learnBound() {
     for (Id v = 0; v < closure_.nodeCount(); ++v)
       if (base->holds(v)) w_.reachableAt_[v] = epoch_;
   bool allInBound = true;
-  for (Id t : targets_)
+  for (Id t : distinctTargets_)
     if (!inBound(t) && !lose(t)) allInBound = false;
   return allInBound;
 }
