@@ -107,6 +107,8 @@ void Closure::fire(std::uint32_t d) {
 }
 
 void Closure::start(const NameId* first, const NameId* last) {
+  // A long seed costs its length even when the closure stops early.
+  work_ += static_cast<std::uint64_t>(last - first);
   next_epoch(epoch_, reached_, counted_);
   names_.clear();
   queueHead_ = 0;
