@@ -30,6 +30,9 @@
 //   hashflood n names of 16 bytes, each a schema of its own: names whose hashes under the former
 //   unkeyed name table all
 //             share their low 24 bits
+//   hubs      n/4 schemas {K1, Xi} and n/4 {K2, Yi}, and n times K1 -> K2:
+//             two names in many schemas, and a dependency over them that
+//             no schema holds, written over and over
 //   keypairs  one schema of n pairs: Ai -> Bi and Bi -> Ai, so 2^n keys
 //   dense     n random dependencies (left 1-3, right 1-2) over 200 names,
 //             20 schemas of 30 names
@@ -276,6 +279,19 @@ void ring(long n, const std::string& variant) {
   }
 }
 
+void hubs(long n) {
+  for (const char* hub : {"K1", "K2"})
+    for (long i = 1; i <= n / 4; ++i) {
+      names_line({hub, named(hub[1] == '1' ? 'X' : 'Y', i)}, "(", ")");
+      line_end();
+    }
+  line_end();
+  for (long i = 0; i < n; ++i) {
+    out += "K1 -> K2";
+    line_end();
+  }
+}
+
 void star(long n, const std::string& variant) {
   for (long i = 1; i <= n; ++i) {
     names_line({"K", named('A', i)}, "(", ")");
@@ -352,7 +368,7 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
-                 "funnel|ring|star|hashflood|keypairs|dense SIZE "
+                 "funnel|ring|star|hashflood|hubs|keypairs|dense SIZE "
                  "[broken|reversed|rings|chain|repeated]\n");
     return 2;
   }
@@ -406,6 +422,8 @@ int main(int argc, char** argv) {
     star(n, variant);
   } else if (family == "hashflood") {
     hashflood(n);
+  } else if (family == "hubs") {
+    hubs(n);
   } else {
     std::fprintf(stderr, "unknown family: %s\n", family.c_str());
     return 2;
