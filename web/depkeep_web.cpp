@@ -17,6 +17,7 @@
 #include "problem/ProblemWarnings.h"
 #include "report/Explanation.h"
 #include "report/Failure.h"
+#include "report/JsonNames.h"
 #include "report/JsonReport.h"
 #include "report/NameText.h"
 #include "report/Report.h"
@@ -30,18 +31,19 @@ std::string verdict_in_utf8(const std::string& report) {
 }
 
 // The schemas as a JSON array of name lists, in file order: schema i stands
-// on line i + 1. The JSON document names schemas by line only.
+// on line i + 1. The JSON document names schemas by line only. Names are
+// encoded as the JSON document encodes them, so that the page matches the
+// two, and two names that read alike in ISO 8859-2 and UTF-8 stay distinct.
 std::string schemas_json(const Problem& problem) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   const Decomposition& decomposition = *problem.decomposition;
-  const NameTable& names = *decomposition.table();
+  const EncodedNames names(*decomposition.table());
   writer.StartArray();
   for (int i = 0; i < decomposition.count(); ++i) {
     writer.StartArray();
     for (const NameId id : decomposition.ids(i)) {
-      const std::string name = to_utf8(names.name(id));
-      writer.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+      writer.RawValue(names.data(id), names.size(id), rapidjson::kStringType);
     }
     writer.EndArray();
   }
