@@ -565,11 +565,15 @@
     }
     const button = event.target.closest('button.load-design');
     if (button && designProblems && designProblems[button.dataset.design]) {
-      // The suggested schemas over the same dependencies.
+      // The suggested schemas over the same dependencies; the repair's
+      // schemas go after the given ones, which they complete.
       const text = shownText;
       const blank = /\r?\n\r?\n/.exec(text);
       const dependencies = blank ? text.slice(blank.index + blank[0].length) : '';
-      replaceUndoably(`${designProblems[button.dataset.design].join('\n')}\n\n${dependencies}`, 'A javasolt felbontás');
+      const given = blank ? text.slice(0, blank.index) : text.replace(/\r?\n$/, '');
+      const schemas = designProblems[button.dataset.design];
+      const lines = button.dataset.design === 'repair' && given !== '' ? [given, ...schemas] : schemas;
+      replaceUndoably(`${lines.join('\n')}\n\n${dependencies}`, 'A javasolt felbontás');
     }
   });
   $('download').addEventListener('click', () => {

@@ -237,6 +237,88 @@ test('keyboard alone: browsing the examples keeps the text; loading one is undon
   assert.deepStrictEqual(order.slice(0, 5), ['load-example', 'open', 'problem', 'share', 'download']);
 });
 
+// Two schemas, and B -> D lost between them: every normal form below BCNF
+// has its witness, and the repair adds a schema.
+const DESIGN = '(A, B, C)\n(C, D)\n\nA, B -> C\nC -> B\nB -> D\n';
+
+test('the design account of a textbook problem, and a design loaded as a new problem', async () => {
+  await page.setViewport({ width: 1280, height: 900 });
+  assert.strictEqual((await open(DESIGN)).verdict, 'nem függőségőrző');
+  const design = await page.evaluate(() => {
+    const section = document.getElementById('design');
+    const texts = (selector) => [...section.querySelectorAll(selector)].map((e) => e.textContent);
+    return {
+      hidden: section.hidden,
+      universe: section.querySelector('p').textContent,
+      rows: [...section.querySelectorAll('tbody tr')].map((row) => [...row.cells].map((c) => c.textContent)),
+      headings: texts('h4'),
+      lists: [...section.querySelectorAll('ul.schemas')].map((l) => [...l.children].map((i) => i.textContent)),
+      text: section.textContent,
+      buttons: texts('button.load-design'),
+    };
+  });
+  assert.ok(!design.hidden);
+  assert.strictEqual(design.universe, 'Az összes név (4) egy sémaként: kulcsai {A, B}, {A, C}; normálformája 1NF; ' +
+    '2NF sérül: B → D; {B} a(z) {A, B} kulcs valódi része, és D nem elsődleges (levezetés: 6. sor: + D).');
+  assert.deepStrictEqual(design.rows, [
+    ['1. sor', 'A, B, C', '{A, B}, {A, C}', '3NF',
+      'BCNF sérül: C → B; {C} nem szuperkulcs (lezártjából hiányzik: A) (levezetés: 5. sor: + B)'],
+    ['2. sor', 'C, D', '{C}', 'BCNF', '—'],
+  ]);
+  assert.deepStrictEqual(design.headings,
+    ['A függőségek minimális fedése', '3NF-szintézis', 'BCNF-felbontás', 'Javított felbontás']);
+  assert.deepStrictEqual(design.lists, [
+    ['A, B → C', 'C → B', 'B → D'],
+    ['{A, B, C}', '{B, D}'],
+    ['{A, C}', '{B, C}', '{B, D}'],
+    ['{B, D}'],
+  ]);
+  assert.match(design.text, /elvesző függőségek: 4\. sor/);
+  assert.deepStrictEqual(design.buttons, ['A 3NF-szintézis betöltése új feladatként',
+    'A BCNF-felbontás betöltése új feladatként', 'A javított felbontás betöltése új feladatként']);
+  // The section as a student sees it, on a desktop (and on a phone, below).
+  const section = await page.$('#design');
+  await section.screenshot({ path: path.join(paths.artifacts, 'design-desktop.png') });
+
+  // The repair, loaded: the given schemas and the added one, over the same
+  // dependencies; the page proves it preserving and lossless.
+  await page.click('button.load-design[data-design="repair"]');
+  const repaired = '(A, B, C)\n(C, D)\n(B, D)\n\nA, B -> C\nC -> B\nB -> D\n';
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, repaired);
+  let shown = await answered();
+  assert.strictEqual(shown.state, 'ready');
+  assert.strictEqual(shown.verdict, 'függőségőrző');
+  assert.strictEqual(shown.lossless, 'veszteségmentes');
+  assert.ok(!(await page.$eval('#undo-note', (e) => e.hidden)));
+  assert.match(await page.$eval('#design', (e) => e.textContent), /Nincs mit hozzáadni/);
+  // Undone by the browser's own undo.
+  await page.focus('#problem');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, DESIGN);
+  assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+  // The BCNF decomposition loses A, B -> C (line 4 then, 5 now), as the section said; the note's
+  // button brings the problem back.
+  await page.click('button.load-design[data-design="bcnf"]');
+  const bcnf = '(A, C)\n(B, C)\n(B, D)\n\nA, B -> C\nC -> B\nB -> D\n';
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, bcnf);
+  shown = await answered();
+  assert.strictEqual(shown.verdict, 'nem függőségőrző');
+  assert.strictEqual(shown.lossless, 'veszteségmentes');
+  assert.match(shown.lostText, /5\. sor: A, B → C/);
+  await page.click('#undo');
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, DESIGN);
+  assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+  // On a phone (the viewport's change reloads the page).
+  await page.setViewport({ width: 390, height: 844, isMobile: true, deviceScaleFactor: 2 });
+  await open(DESIGN);
+  await (await page.$('#design')).screenshot({ path: path.join(paths.artifacts, 'design-phone.png') });
+  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  assert.ok(overflow <= 0, `the page is ${overflow} px wider than the phone`);
+  await page.setViewport({ width: 1280, height: 900 });
+});
+
 test('a random problem of 10,000 dependencies: the time to its answer', async (t) => {
   if (!fs.existsSync(paths.generate)) {
     t.skip(`${paths.generate} is missing: web/test/run builds it`);
