@@ -538,36 +538,40 @@ function ring(n) {
   return `${schemas}\n${dependencies}`;
 }
 
-test('a ring of 10,000 schemas: the verdict at once, then progress, and cancel or the whole account', async (t) => {
+test('a ring of 10,000 schemas: the verdict at once, then the whole account', async (t) => {
   await open(CYCLE);
-  const started = Date.now();
   await page.evaluate((value) => {
     const problem = document.getElementById('problem');
     problem.value = value;
+    window.depkeepRingStarted = performance.now();
+    new MutationObserver((changes, observer) => {
+      if (document.getElementById('answer').dataset.state !== 'ready') return;
+      window.depkeepRingReady = performance.now();
+      observer.disconnect();
+    }).observe(document.getElementById('answer'), { attributes: true, attributeFilter: ['data-state'] });
     problem.dispatchEvent(new Event('input', { bubbles: true }));
   }, ring(10000));
   await page.waitForFunction(() => document.getElementById('verdict').textContent === 'függőségőrző' &&
     !document.getElementById('answers').classList.contains('stale'), { timeout: 30000 });
-  // Past half a second the work shows its time and a cancel button, or it is done.
-  await page.waitForFunction(() => !document.getElementById('cancel').hidden ||
-    document.getElementById('answer').dataset.state === 'ready', { timeout: 30000 });
-  await page.screenshot({ path: path.join(paths.artifacts, 'ring-progress.png') });
-  const done = await page.waitForFunction(() => document.getElementById('answer').dataset.state === 'ready',
-    { timeout: 20000 }).then(() => true, () => false);
-  if (done) {
-    assert.strictEqual((await answered()).lossless, 'veszteségmentes');
-    t.diagnostic(`the ring's whole account in ${Date.now() - started} ms`);
-    return;
-  }
-  assert.match(await page.$eval('#status', (e) => e.textContent), /részletek készülnek… \d+,\d s/);
-  await page.click('#cancel');
   const shown = await answered();
-  assert.strictEqual(shown.state, 'cancelled');
+  assert.strictEqual(shown.state, 'ready');
   assert.strictEqual(shown.verdict, 'függőségőrző');
-  assert.strictEqual(shown.lossless, 'megszakítva');
-  t.diagnostic('the ring\'s lossless join was still running after 20 s: cancelled');
-  // The page works on.
-  assert.strictEqual((await type(LOST)).verdict, 'nem függőségőrző');
+  assert.strictEqual(shown.lossless, 'veszteségmentes');
+  assert.match(await page.$eval('#lossless', (e) => e.textContent), /^Veszteségmentes: a\(z\) 1\. sor/);
+  const ms = await page.evaluate(() => window.depkeepRingReady - window.depkeepRingStarted);
+  // The design account: each schema in BCNF (the first 50 drawn), and what
+  // the step budget cut short said so.
+  const design = await page.$eval('#design', (e) => ({ hidden: e.hidden, text: e.textContent,
+    rows: e.querySelectorAll('tbody tr').length }));
+  assert.ok(!design.hidden);
+  assert.strictEqual(design.rows, 50);
+  assert.match(design.text, /1\. sorA1, A2\{A1\}, \{A2\}BCNF/);
+  assert.match(design.text, /… és még 9950 séma/);
+  assert.match(design.text, /3NF-szintézisEz nem készült el: elfogyott a lépéskorlát\./);
+  await page.screenshot({ path: path.join(paths.artifacts, 'ring.png') });
+  const line = `ring 10000 in the page: the whole account in ${Math.round(ms)} ms\n`;
+  t.diagnostic(line.trim());
+  fs.writeFileSync(path.join(paths.artifacts, 'ring-10000.txt'), line);
 });
 
 test('a long problem\'s link is made on request, compressed, and opens the problem', async () => {
