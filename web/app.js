@@ -551,7 +551,6 @@
     foldedExplanation = null;
   });
   problem.addEventListener('input', changed);
-  problem.addEventListener('scroll', () => { $('gutter').scrollTop = problem.scrollTop; });
   window.addEventListener('hashchange', async () => {
     const text = await DepkeepAddress.linkedProblem();
     if (text !== null && text !== problem.value) load(text);

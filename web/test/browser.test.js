@@ -319,6 +319,55 @@ test('the design account of a textbook problem, and a design loaded as a new pro
   await page.setViewport({ width: 1280, height: 900 });
 });
 
+test('the line numbers stay beside their lines far down a long problem, marks included', async () => {
+  await page.setViewport({ width: 1280, height: 900 });
+  // 9,000 lines; line 8,000 draws a warning.
+  const lines = ['(A, B)', ''];
+  while (lines.length < 9000) lines.push(lines.length === 7999 ? '{A} -> {B}' : 'A -> B');
+  await open(CYCLE);
+  await type(`${lines.join('\n')}\n`);
+  for (const line of [8000, 4321, 9000]) {
+    await page.evaluate((at) => DepkeepEditor.goToLine(document.getElementById('problem'), at), line);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    // Where the number stands in the gutter, against where it would stand
+    // among all the numbers in one text, as the text area lays its lines.
+    const place = await page.evaluate((at) => {
+      const gutter = document.getElementById('gutter');
+      const top = (node, offset) => {
+        const range = document.createRange();
+        range.setStart(node, offset);
+        range.setEnd(node, offset + String(at).length);
+        return range.getBoundingClientRect().top;
+      };
+      let shown = null;
+      const walker = document.createTreeWalker(gutter, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node && shown === null; node = walker.nextNode()) {
+        const found = `\n${node.textContent}\n`.indexOf(`\n${at}\n`);
+        if (found >= 0) shown = top(node, found);
+      }
+      const whole = gutter.cloneNode(false);
+      whole.removeAttribute('id');
+      const style = getComputedStyle(gutter);
+      for (const key of ['fontFamily', 'fontSize', 'lineHeight', 'paddingTop']) whole.style[key] = style[key];
+      whole.style.position = 'absolute';
+      whole.style.visibility = 'hidden';
+      let numbers = '';
+      for (let i = 1; i <= at; ++i) numbers += `${i}\n`;
+      whole.textContent = numbers;
+      document.body.append(whole);
+      const pitch = top(whole.firstChild, numbers.length - `${at}\n`.length) - whole.getBoundingClientRect().top;
+      whole.remove();
+      return { shown: shown - gutter.getBoundingClientRect().top + gutter.scrollTop, pitch,
+        scrolled: gutter.scrollTop === document.getElementById('problem').scrollTop };
+    }, line);
+    assert.ok(place.scrolled, `line ${line}`);
+    assert.ok(Math.abs(place.shown - place.pitch) < 1, `line ${line}: ${JSON.stringify(place)}`);
+  }
+  await page.evaluate(() => DepkeepEditor.goToLine(document.getElementById('problem'), 8000));
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  assert.deepStrictEqual(await page.$$eval('#gutter mark.warn', (marks) => marks.map((m) => m.textContent)), ['8000']);
+});
+
 test('a random problem of 10,000 dependencies: the time to its answer', async (t) => {
   if (!fs.existsSync(paths.generate)) {
     t.skip(`${paths.generate} is missing: web/test/run builds it`);
