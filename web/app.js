@@ -155,6 +155,7 @@
     }
     if (message.phase === 'account') showAccount(message);
     else if (message.phase === 'explanation') gotExplanation(message);
+    else if (message.phase === 'json') gotJson(message);
     else showVerdict(message);
   }
 
@@ -343,6 +344,15 @@
     enableDownloads();
   }
 
+  let jsonLater = false;  // the worker keeps it until asked
+
+  function gotJson(message) {
+    if (message.revision !== shownRevision || !jsonLater) return;
+    json = message.json;
+    jsonLater = false;
+    download(json, 'depkeep.json', 'application/json');
+  }
+
   function showDetails(shown) {
     $('details').classList.remove('stale');
     $('summary').textContent = shown.summary || '';
@@ -354,6 +364,7 @@
     designProblems = shown.designProblems || null;
     explanation = shown.explanation || null;
     json = shown.json || null;
+    jsonLater = Boolean(shown.jsonLater);
     const size = explanation ? explanation.length : 0;
     const folded = size > UNFOLDED_EXPLANATION;
     $('explanation-box').open = !folded;
@@ -372,7 +383,7 @@
   function enableDownloads() {
     $('download').disabled = !report;
     $('download-text').disabled = !report;
-    $('download-json').disabled = !json;
+    $('download-json').disabled = !json && !jsonLater;
     $('download-explanation').disabled = !explanation && !explanationLater;
   }
 
@@ -583,6 +594,7 @@
   });
   $('download-json').addEventListener('click', () => {
     if (json) download(json, 'depkeep.json', 'application/json');
+    else if (jsonLater) worker.postMessage({ type: 'json', revision: shownRevision });
   });
   $('download-explanation').addEventListener('click', () => {
     if (explanation) download(explanation, 'magyarazat.txt', 'text/plain;charset=utf-8');

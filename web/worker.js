@@ -3,7 +3,8 @@
 // (createDepkeep) and the renderer (DepkeepRender) in the same script.
 // Each text gets two messages: the verdict, the report and the warnings
 // first, then (done) the certificates drawn for the page; a failure ends at
-// the first. A long explanation follows only when the page asks for it.
+// the first. A long text's explanation and JSON document follow only when
+// the page asks for them.
 // The page cancels long work by ending the worker.
 'use strict';
 
@@ -20,9 +21,11 @@ function attempt(work) {
 }
 
 // Explanations of texts up to this long come with the certificates; longer
-// ones (megabytes to write) only when the page asks.
+// ones (megabytes to write) only when the page asks. So does the JSON
+// document of a longer text: the worker keeps it, as copying megabytes to
+// the page takes the page's thread a tenth of a second.
 const EAGER_EXPLANATION = 50000;
-let last = { revision: 0, text: '' };
+let last = { revision: 0, text: '', json: null };
 
 self.onmessage = async (event) => {
   const depkeep = await depkeepReady;
@@ -32,8 +35,13 @@ self.onmessage = async (event) => {
     self.postMessage({ ...explained, phase: 'explanation', revision: last.revision });
     return;
   }
+  if (event.data.type === 'json') {
+    if (event.data.revision !== last.revision || last.json === null) return;
+    self.postMessage({ status: 0, json: last.json, phase: 'json', revision: last.revision });
+    return;
+  }
   const { revision, text } = event.data;
-  last = { revision, text };
+  last = { revision, text, json: null };
   let start = performance.now();
   const verdict = attempt(() => depkeep.verdict(text));
   if (typeof verdict.warnings === 'string') verdict.warnings = JSON.parse(verdict.warnings);
@@ -50,5 +58,10 @@ self.onmessage = async (event) => {
     return DepkeepRender.present(certificates);
   });
   if (account.status === 0 && account.explanation === undefined) account.explanationLater = true;
+  if (account.status === 0 && text.length > EAGER_EXPLANATION) {
+    last.json = account.json;
+    delete account.json;
+    account.jsonLater = true;
+  }
   self.postMessage({ ...account, phase: 'account', done: true, revision, milliseconds: performance.now() - start });
 };

@@ -378,17 +378,23 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   const verdictTimes = [];
   const accountTimes = [];
   const longestTasks = [];
+  const longestFrames = [];
   for (let run = 0; run < 3; ++run) {
     // From the input event to the verdict on the page, and to the
     // certificates, measured in the page.
     await page.evaluate((value) => {
       const problem = document.getElementById('problem');
       problem.value = value;
-      window.depkeepTimes = { started: performance.now(), longest: 0 };
-      // The page's own thread: its longest stretch of work through the answer.
+      window.depkeepTimes = { started: performance.now(), longest: 0, frame: 0 };
+      // The page's own thread: its longest stretch of work through the
+      // answer, and its longest frame, which counts the layout of the text
+      // too (a long task does not).
       new PerformanceObserver((list) => list.getEntries().forEach((entry) => {
         window.depkeepTimes.longest = Math.max(window.depkeepTimes.longest, entry.duration);
       })).observe({ type: 'longtask' });
+      new PerformanceObserver((list) => list.getEntries().forEach((entry) => {
+        window.depkeepTimes.frame = Math.max(window.depkeepTimes.frame, entry.duration);
+      })).observe({ type: 'long-animation-frame' });
       new MutationObserver((changes, observer) => {
         const state = document.getElementById('answer').dataset.state;
         if (state === 'verdict' && !window.depkeepTimes.verdict) window.depkeepTimes.verdict = performance.now();
@@ -405,6 +411,7 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
     verdictTimes.push(measured.verdict - measured.started);
     accountTimes.push(measured.ready - measured.started);
     longestTasks.push(measured.longest);
+    longestFrames.push(measured.frame);
     assert.strictEqual(shown.state, 'ready');
     assert.strictEqual(shown.verdict, 'függőségőrző');
   }
@@ -413,6 +420,17 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   await page.click('#explanation-box summary');
   await page.waitForFunction(() => document.getElementById('explanation').textContent.length > 0);
   assert.match(await page.$eval('#explanation', (e) => e.textContent), /^Fuggosegek: \d+;/);
+  // So does the JSON document, which downloads as the program writes it.
+  const folder = fs.mkdtempSync(path.join(paths.artifacts, 'download-'));
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await page.click('#download-json');
+  const saved = path.join(folder, 'depkeep.json');
+  for (let waited = 0; !fs.existsSync(saved) && waited < 20000; waited += 50) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.strictEqual(fs.readFileSync(saved, 'utf8'), runNative(text, ['--json']).stdout);  // the last run's text
+  fs.rmSync(folder, { recursive: true, force: true });
   const report = runNative(text).report;
   assert.strictEqual(new TextDecoder('iso-8859-2').decode(report.subarray(report.lastIndexOf(10) + 1)),
     'függőségőrző');
@@ -422,7 +440,8 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
   const line = `random 10000 (${text.length} bytes) in the page: the verdict in ${ms(verdictTimes)} ms ` +
     `(best ${Math.round(Math.min(...verdictTimes))}), the certificates in ${ms(accountTimes)} ms, ` +
-    `the page's thread busy at most ${ms(longestTasks)} ms at a time; ` +
+    `the page's thread busy at most ${ms(longestTasks)} ms at a time, ` +
+    `its longest frame (layout included) ${ms(longestFrames)} ms; ` +
     `the native program took ${Math.round(nativeMs)} ms\n`;
   t.diagnostic(line.trim());
   fs.writeFileSync(path.join(paths.artifacts, 'random-10000.txt'), line);
