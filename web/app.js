@@ -44,6 +44,8 @@
   let lastInput = 0;      // when the text last changed
   let shownRevision = 0;  // of the verdict on the page
   let verdictMs = 0;
+  let accountMs = 0;
+  let designPending = false;  // the certificates on the page wait for their design account
   let shownText = '';     // the text of the verdict on the page
   let shownVerdict = '';
   let report = null;      // bytes of the report on the shown verdict
@@ -103,7 +105,8 @@
       const elapsed = performance.now() - busySince;
       if (elapsed < PROGRESS_AFTER_MS) return;
       $('cancel').hidden = false;
-      const what = busyPhase === 'account' ? 'Az ítélet kész; a részletek készülnek' : 'Számolás';
+      const what = { account: 'Az ítélet kész; a részletek készülnek',
+        design: 'A részletek készek; a tervezés készül' }[busyPhase] || 'Számolás';
       $('status').textContent = `${what}… ${(elapsed / 1000).toFixed(1).replace('.', ',')} s`;
     }, 100);
   }
@@ -119,6 +122,7 @@
     startWorker();
     $('status').textContent = 'Megszakítva: a részletek nem készültek el.';
     if ($('lossless-verdict').textContent === 'számolás…') showLossless(null, 'megszakítva');
+    if (designPending) showDesignNote('Megszakítva: nem készült el.');
     $('details').classList.remove('stale');
     setState(shownRevision === revision ? 'cancelled' : 'stale');
   }
@@ -152,8 +156,11 @@
       sendWaiting();
     } else if (message.phase === 'verdict') {
       busyPhase = 'account';
+    } else if (message.phase === 'account') {
+      busyPhase = 'design';
     }
     if (message.phase === 'account') showAccount(message);
+    else if (message.phase === 'design') showDesign(message);
     else if (message.phase === 'explanation') gotExplanation(message);
     else if (message.phase === 'json') gotJson(message);
     else showVerdict(message);
@@ -263,18 +270,48 @@
       announce(`Függőségek megőrzése: ${shownVerdict}.`);
       return;
     }
-    setState(current ? 'ready' : 'stale');
+    setState(current ? (shown.designLater ? 'certificates' : 'ready') : 'stale');
+    accountMs = shown.milliseconds;
     if (current) {
-      $('status').textContent =
-        `Kész: ítélet ${Math.round(verdictMs)} ms, részletek ${Math.round(shown.milliseconds)} ms.`;
+      $('status').textContent = shown.designLater ?
+        `Ítélet ${Math.round(verdictMs)} ms, részletek ${Math.round(accountMs)} ms; a tervezés készül…` :
+        `Kész: ítélet ${Math.round(verdictMs)} ms, részletek ${Math.round(accountMs)} ms.`;
     }
     showLossless(shown.losslessAnswer);
     showDetails(shown);
+    if (shown.designLater) showDesignNote('Készül…');
     if (current) {
       const lossless = shown.losslessAnswer === null ? '' :
         ` Összekapcsolás: ${shown.losslessAnswer ? 'veszteségmentes' : 'nem veszteségmentes'}.`;
       announce(`Függőségek megőrzése: ${shownVerdict}.${lossless}`);
     }
+  }
+
+  // The design account of the certificates on the page, made after them.
+  function showDesign(shown) {
+    if (shown.revision !== shownRevision || !designPending) return;
+    const current = shown.revision === revision;
+    designPending = false;
+    setState(current ? 'ready' : 'stale');
+    if (shown.status !== 0) {
+      const memory = /memory|alloc|Aborted/i.test(shown.cause || '');
+      showDesignNote(memory ? 'Nem készült el: a böngésző memóriája nem volt elég hozzá.' :
+        'Nem készült el: a számolás váratlanul leállt.');
+      return;
+    }
+    $('design').innerHTML = shown.design || '';
+    $('design').hidden = !shown.design;
+    designProblems = shown.designProblems || null;
+    if (current) {
+      $('status').textContent = `Kész: ítélet ${Math.round(verdictMs)} ms, részletek ` +
+        `${Math.round(accountMs)} ms, tervezés ${Math.round(shown.milliseconds)} ms.`;
+    }
+  }
+
+  function showDesignNote(text) {
+    $('design').innerHTML = '<h3>Tervezés: kulcsok és normálformák</h3><p></p>';
+    $('design').querySelector('p').textContent = text;
+    $('design').hidden = false;
   }
 
   function showLossless(lossless, text) {
@@ -347,7 +384,7 @@
   let jsonLater = false;  // the worker keeps it until asked
 
   function gotJson(message) {
-    if (message.revision !== shownRevision || !jsonLater) return;
+    if (message.revision !== shownRevision || !jsonLater || message.status !== 0) return;
     json = message.json;
     jsonLater = false;
     download(json, 'depkeep.json', 'application/json');
@@ -362,6 +399,7 @@
     $('design').innerHTML = shown.design || '';
     $('design').hidden = !shown.design;
     designProblems = shown.designProblems || null;
+    designPending = Boolean(shown.designLater);
     explanation = shown.explanation || null;
     json = shown.json || null;
     jsonLater = Boolean(shown.jsonLater);

@@ -87,11 +87,14 @@
       render();
       gutter.scrollTop = top;
     });
-    new ResizeObserver(() => {
+    // A taller window shows more lines. (A ResizeObserver on the text area
+    // would also fire when the numbers widen the gutter on a paste, and
+    // redraw them in the frame that lays out the pasted text: seconds.)
+    window.addEventListener('resize', () => {
       measure();
       to = 0;
       render();
-    }).observe(problem);
+    });
 
     return function draw(newMarks) {
       marks = newMarks;

@@ -297,8 +297,9 @@
 
   // What the page shows for the module's account of a problem: {status,
   // error} for a failure, or the explanation, the JSON text, a summary and
-  // the HTML of the three sections.
-  function present(result) {
+  // the HTML of the sections. With { design: false } the document's design
+  // members are not read (the module had not made them yet).
+  function present(result, { design: withDesign = true } = {}) {
     if (result.status !== 0) return { status: result.status, error: result.error };
     const shown = { status: 0, explanation: result.explanation, json: result.json };
     try {
@@ -312,7 +313,7 @@
       shown.lossless = lossless(document.lossless, schemas, dependencies || []);
       shown.losslessAnswer = document.lossless ? Boolean(document.lossless.lossless) : null;
       shown.warnings = document.warnings || null;
-      const designed = design(document, schemas);
+      const designed = withDesign ? design(document, schemas) : null;
       if (designed) {
         shown.design = designed.html;
         shown.designProblems = designed.problems;
@@ -325,7 +326,17 @@
     return shown;
   }
 
-  const api = { present, escape, expandClosures, LIMITS };
+  // The design section for the module's design() answer (a JSON object of
+  // the document's design members) on a problem whose schemas' names are
+  // `schemasJson`: {status, error}, or {status: 0, design, designProblems}
+  // (none when the object holds no part the page draws).
+  function presentDesign(result, schemasJson) {
+    if (result.status !== 0) return { status: result.status, error: result.error, cause: result.cause };
+    const designed = design(JSON.parse(result.design), schemasJson ? JSON.parse(schemasJson) : []);
+    return designed ? { status: 0, design: designed.html, designProblems: designed.problems } : { status: 0 };
+  }
+
+  const api = { present, presentDesign, escape, expandClosures, LIMITS };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.DepkeepRender = api;
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -377,11 +377,12 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   await open(CYCLE);
   const verdictTimes = [];
   const accountTimes = [];
+  const designTimes = [];
   const longestTasks = [];
   const longestFrames = [];
   for (let run = 0; run < 3; ++run) {
-    // From the input event to the verdict on the page, and to the
-    // certificates, measured in the page.
+    // From the input event to the verdict on the page, to the certificates,
+    // and to the design account after them, measured in the page.
     await page.evaluate((value) => {
       const problem = document.getElementById('problem');
       problem.value = value;
@@ -397,10 +398,13 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
       })).observe({ type: 'long-animation-frame' });
       new MutationObserver((changes, observer) => {
         const state = document.getElementById('answer').dataset.state;
-        if (state === 'verdict' && !window.depkeepTimes.verdict) window.depkeepTimes.verdict = performance.now();
+        const times = window.depkeepTimes;
+        if (state === 'verdict' && !times.verdict) times.verdict = performance.now();
+        if (state === 'certificates' && !times.certificates) times.certificates = performance.now();
         if (state === 'ready') {
-          window.depkeepTimes.ready = performance.now();
-          if (!window.depkeepTimes.verdict) window.depkeepTimes.verdict = window.depkeepTimes.ready;
+          times.ready = performance.now();
+          if (!times.certificates) times.certificates = times.ready;
+          if (!times.verdict) times.verdict = times.certificates;
           observer.disconnect();
         }
       }).observe(document.getElementById('answer'), { attributes: true, attributeFilter: ['data-state'] });
@@ -409,12 +413,15 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
     const shown = await answered();
     const measured = await page.evaluate(() => window.depkeepTimes);
     verdictTimes.push(measured.verdict - measured.started);
-    accountTimes.push(measured.ready - measured.started);
+    accountTimes.push(measured.certificates - measured.started);
+    designTimes.push(measured.ready - measured.started);
     longestTasks.push(measured.longest);
     longestFrames.push(measured.frame);
     assert.strictEqual(shown.state, 'ready');
     assert.strictEqual(shown.verdict, 'függőségőrző');
   }
+  // The design account came after the certificates.
+  assert.match(await page.$eval('#design', (e) => e.textContent), /^Tervezés: kulcsok és normálformákAz összes név/);
   // Megabytes of explanation enter the page only when unfolded.
   assert.strictEqual((await answered()).explanation, '');
   await page.click('#explanation-box summary');
@@ -440,6 +447,7 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
   const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
   const line = `random 10000 (${text.length} bytes) in the page: the verdict in ${ms(verdictTimes)} ms ` +
     `(best ${Math.round(Math.min(...verdictTimes))}), the certificates in ${ms(accountTimes)} ms, ` +
+    `the design account in ${ms(designTimes)} ms, ` +
     `the page's thread busy at most ${ms(longestTasks)} ms at a time, ` +
     `its longest frame (layout included) ${ms(longestFrames)} ms; ` +
     `the native program took ${Math.round(nativeMs)} ms\n`;

@@ -109,3 +109,17 @@ test('schema names are the JSON document\'s: ISO 8859-2 "á" and UTF-8 "á" stay
   const alone = depkeep.certificates(new Uint8Array(Buffer.from('(\xf5, \xc3\xa9)\n', 'latin1')));
   assert.deepStrictEqual(JSON.parse(alone.schemas), [['ő', 'é']]);
 });
+
+test('the certificates before the design account, and the design account after them, are the program\'s', () => {
+  const problems = [...TEXTBOOK.map(([, text]) => text), '(A, B, C)\n(C, D)\n\nA, B -> C\nC -> B\nB -> D\n'];
+  for (const text of problems) {
+    const native = runNative(text, ['--json']).stdout;
+    const before = depkeep.certificatesBeforeDesign(text);
+    assert.strictEqual(before.status, 0, text);
+    const designed = depkeep.design(text);
+    assert.strictEqual(designed.status, 0, text);
+    assert.deepStrictEqual({ ...JSON.parse(before.json), ...JSON.parse(designed.design) }, JSON.parse(native), text);
+    assert.strictEqual(depkeep.certificates(text).json, native, text);
+  }
+  assert.strictEqual(depkeep.design('(A, B)\n\nA -> B\nB C\n').status, 1);
+});
