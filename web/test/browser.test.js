@@ -603,6 +603,36 @@ test('the report downloads as the program writes it and as UTF-8 text', async ()
   fs.rmSync(folder, { recursive: true, force: true });
 });
 
+test('cancelling the design account keeps the certificates, and the page works on', async (t) => {
+  if (!fs.existsSync(paths.generate)) {
+    t.skip(`${paths.generate} is missing: web/test/run builds it`);
+    return;
+  }
+  const text = execFileSync(paths.generate, ['random', '10000'], { maxBuffer: 1 << 28 }).toString('utf8');
+  await open(CYCLE);
+  await page.evaluate((value) => {
+    const problem = document.getElementById('problem');
+    problem.value = value;
+    problem.dispatchEvent(new Event('input', { bubbles: true }));
+  }, text);
+  // The certificates are drawn; the design account is on its way.
+  await page.waitForFunction(() => document.getElementById('answer').dataset.state === 'certificates',
+    { timeout: 60000 });
+  assert.match(await page.$eval('#design', (e) => e.textContent), /Készül…/);
+  // Its progress, with the cancel button.
+  await page.waitForFunction(() => !document.getElementById('cancel').hidden &&
+    /a tervezés készül… \d+,\d s/.test(document.getElementById('status').textContent));
+  await page.click('#cancel');
+  const shown = await answered();
+  assert.strictEqual(shown.state, 'cancelled');
+  assert.strictEqual(shown.verdict, 'függőségőrző');
+  assert.strictEqual(shown.lossless, 'veszteségmentes');
+  assert.match(await page.$eval('#derivations', (e) => e.textContent), /függőség levezetése/);
+  assert.match(await page.$eval('#design', (e) => e.textContent), /Megszakítva/);
+  assert.strictEqual((await type(LOST)).verdict, 'nem függőségőrző');
+  assert.match(await page.$eval('#design', (e) => e.textContent), /3NF-szintézis/);
+});
+
 // (A1, A2), ..., (An, A1) with A1 -> A2, ..., An -> A1.
 function ring(n) {
   let schemas = '';
