@@ -4,7 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { present, LIMITS } = require('../render.js');
+const { present, presentDesign, LIMITS } = require('../render.js');
 
 // The module's answer for a problem, with `document` as its --json output.
 function answer(schemas, document) {
@@ -199,4 +199,21 @@ test('the design account: the witness of the lowest form failed, parts the budge
   assert.strictEqual(shown.match(/Ez nem készült el: elfogyott a lépéskorlát\./g).length, 2);
   assert.match(shown, /Nincs mit hozzáadni/);
   assert.ok(!shown.includes('load-design'));
+});
+
+test('a design account drawn apart from the certificates: the same section, and failures pass through', () => {
+  const members = {
+    universe: { names: ['A', 'B'], keys: [['A']], keys_complete: true, normal_form: 'BCNF', violations: {} },
+    schemas: [{ line: 1, keys: [['A']], keys_complete: true, normal_form: 'BCNF', violations: {} }],
+    cover: [{ left: ['A'], right: ['B'] }], synthesis: [{ names: ['A', 'B'] }],
+    bcnf: { schemas: [{ names: ['A', 'B'] }], lost: [] }, repair: [],
+  };
+  const whole = present(answer([['A', 'B']], { preserved: true, dependencies: [], ...members }));
+  const apart = presentDesign({ status: 0, design: JSON.stringify(members) }, JSON.stringify([['A', 'B']]));
+  assert.deepStrictEqual(apart, { status: 0, design: whole.design, designProblems: whole.designProblems });
+  // Certificates drawn without the design members leave the section out.
+  assert.strictEqual(present(answer([['A', 'B']], { preserved: true, dependencies: [], ...members }),
+    { design: false }).design, undefined);
+  assert.deepStrictEqual(presentDesign({ status: 3, error: 'Ismeretlen hiba', cause: 'out of memory' }, null),
+    { status: 3, error: 'Ismeretlen hiba', cause: 'out of memory' });
 });
