@@ -615,13 +615,13 @@
     if (button && designProblems && designProblems[button.dataset.design]) {
       // The suggested schemas over the same dependencies; the repair's
       // schemas go after the given ones, which they complete.
-      const text = shownText;
-      const blank = /\r?\n\r?\n/.exec(text);
-      const dependencies = blank ? text.slice(blank.index + blank[0].length) : '';
-      const given = blank ? text.slice(0, blank.index) : text.replace(/\r?\n$/, '');
+      const lines = shownText.split('\n');
+      const blank = lines.findIndex((line) => line === '' || line === '\r');  // the first empty line
+      const given = blank === -1 ? lines : lines.slice(0, blank);
+      const dependencies = blank === -1 ? '' : lines.slice(blank + 1).join('\n');
       const schemas = designProblems[button.dataset.design];
-      const lines = button.dataset.design === 'repair' && given !== '' ? [given, ...schemas] : schemas;
-      replaceUndoably(`${lines.join('\n')}\n\n${dependencies}`, 'A javasolt felbontás');
+      const chosen = button.dataset.design === 'repair' ? [...given, ...schemas] : schemas;
+      replaceUndoably(`${chosen.join('\n')}\n\n${dependencies}`, 'A javasolt felbontás');
     }
   });
   $('download').addEventListener('click', () => {

@@ -234,6 +234,13 @@ test('the design account of a textbook problem, and a design loaded as a new pro
   await page.click('#undo');
   await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, DESIGN);
   assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+  // With no schemas (the text begins with its empty line) the repair is
+  // the whole design.
+  await type('\nA -> B\n');
+  await page.click('button.load-design[data-design="repair"]');
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, '(A, B)\n\nA -> B\n');
+  assert.strictEqual((await answered()).verdict, 'függőségőrző');
+
   // On a phone (the viewport's change reloads the page).
   await page.setViewport({ width: 390, height: 844, isMobile: true, deviceScaleFactor: 2 });
   await open(DESIGN);
