@@ -44,6 +44,8 @@
   let lastInput = 0;      // when the text last changed
   let shownRevision = 0;  // of the verdict on the page
   let verdictMs = 0;
+  let accountMs = 0;
+  let designPending = false;  // the certificates on the page wait for their design account
   let shownText = '';     // the text of the verdict on the page
   let shownVerdict = '';
   let report = null;      // bytes of the report on the shown verdict
@@ -103,7 +105,8 @@
       const elapsed = performance.now() - busySince;
       if (elapsed < PROGRESS_AFTER_MS) return;
       $('cancel').hidden = false;
-      const what = busyPhase === 'account' ? 'Az ítélet kész; a részletek készülnek' : 'Számolás';
+      const what = { account: 'Az ítélet kész; a részletek készülnek',
+        design: 'A részletek készek; a tervezés készül' }[busyPhase] || 'Számolás';
       $('status').textContent = `${what}… ${(elapsed / 1000).toFixed(1).replace('.', ',')} s`;
     }, 100);
   }
@@ -119,6 +122,7 @@
     startWorker();
     $('status').textContent = 'Megszakítva: a részletek nem készültek el.';
     if ($('lossless-verdict').textContent === 'számolás…') showLossless(null, 'megszakítva');
+    if (designPending) showDesignNote('Megszakítva: nem készült el.');
     $('details').classList.remove('stale');
     setState(shownRevision === revision ? 'cancelled' : 'stale');
   }
@@ -152,9 +156,13 @@
       sendWaiting();
     } else if (message.phase === 'verdict') {
       busyPhase = 'account';
+    } else if (message.phase === 'account') {
+      busyPhase = 'design';
     }
     if (message.phase === 'account') showAccount(message);
+    else if (message.phase === 'design') showDesign(message);
     else if (message.phase === 'explanation') gotExplanation(message);
+    else if (message.phase === 'json') gotJson(message);
     else showVerdict(message);
   }
 
@@ -262,18 +270,48 @@
       announce(`Függőségek megőrzése: ${shownVerdict}.`);
       return;
     }
-    setState(current ? 'ready' : 'stale');
+    setState(current ? (shown.designLater ? 'certificates' : 'ready') : 'stale');
+    accountMs = shown.milliseconds;
     if (current) {
-      $('status').textContent =
-        `Kész: ítélet ${Math.round(verdictMs)} ms, részletek ${Math.round(shown.milliseconds)} ms.`;
+      $('status').textContent = shown.designLater ?
+        `Ítélet ${Math.round(verdictMs)} ms, részletek ${Math.round(accountMs)} ms; a tervezés készül…` :
+        `Kész: ítélet ${Math.round(verdictMs)} ms, részletek ${Math.round(accountMs)} ms.`;
     }
     showLossless(shown.losslessAnswer);
     showDetails(shown);
+    if (shown.designLater) showDesignNote('Készül…');
     if (current) {
       const lossless = shown.losslessAnswer === null ? '' :
         ` Összekapcsolás: ${shown.losslessAnswer ? 'veszteségmentes' : 'nem veszteségmentes'}.`;
       announce(`Függőségek megőrzése: ${shownVerdict}.${lossless}`);
     }
+  }
+
+  // The design account of the certificates on the page, made after them.
+  function showDesign(shown) {
+    if (shown.revision !== shownRevision || !designPending) return;
+    const current = shown.revision === revision;
+    designPending = false;
+    setState(current ? 'ready' : 'stale');
+    if (shown.status !== 0) {
+      const memory = /memory|alloc|Aborted/i.test(shown.cause || '');
+      showDesignNote(memory ? 'Nem készült el: a böngésző memóriája nem volt elég hozzá.' :
+        'Nem készült el: a számolás váratlanul leállt.');
+      return;
+    }
+    $('design').innerHTML = shown.design || '';
+    $('design').hidden = !shown.design;
+    designProblems = shown.designProblems || null;
+    if (current) {
+      $('status').textContent = `Kész: ítélet ${Math.round(verdictMs)} ms, részletek ` +
+        `${Math.round(accountMs)} ms, tervezés ${Math.round(shown.milliseconds)} ms.`;
+    }
+  }
+
+  function showDesignNote(text) {
+    $('design').innerHTML = '<h3>Tervezés: kulcsok és normálformák</h3><p></p>';
+    $('design').querySelector('p').textContent = text;
+    $('design').hidden = false;
   }
 
   function showLossless(lossless, text) {
@@ -343,6 +381,15 @@
     enableDownloads();
   }
 
+  let jsonLater = false;  // the worker keeps it until asked
+
+  function gotJson(message) {
+    if (message.revision !== shownRevision || !jsonLater || message.status !== 0) return;
+    json = message.json;
+    jsonLater = false;
+    download(json, 'depkeep.json', 'application/json');
+  }
+
   function showDetails(shown) {
     $('details').classList.remove('stale');
     $('summary').textContent = shown.summary || '';
@@ -352,8 +399,10 @@
     $('design').innerHTML = shown.design || '';
     $('design').hidden = !shown.design;
     designProblems = shown.designProblems || null;
+    designPending = Boolean(shown.designLater);
     explanation = shown.explanation || null;
     json = shown.json || null;
+    jsonLater = Boolean(shown.jsonLater);
     const size = explanation ? explanation.length : 0;
     const folded = size > UNFOLDED_EXPLANATION;
     $('explanation-box').open = !folded;
@@ -372,7 +421,7 @@
   function enableDownloads() {
     $('download').disabled = !report;
     $('download-text').disabled = !report;
-    $('download-json').disabled = !json;
+    $('download-json').disabled = !json && !jsonLater;
     $('download-explanation').disabled = !explanation && !explanationLater;
   }
 
@@ -551,7 +600,6 @@
     foldedExplanation = null;
   });
   problem.addEventListener('input', changed);
-  problem.addEventListener('scroll', () => { $('gutter').scrollTop = problem.scrollTop; });
   window.addEventListener('hashchange', async () => {
     const text = await DepkeepAddress.linkedProblem();
     if (text !== null && text !== problem.value) load(text);
@@ -565,11 +613,15 @@
     }
     const button = event.target.closest('button.load-design');
     if (button && designProblems && designProblems[button.dataset.design]) {
-      // The suggested schemas over the same dependencies.
-      const text = shownText;
-      const blank = /\r?\n\r?\n/.exec(text);
-      const dependencies = blank ? text.slice(blank.index + blank[0].length) : '';
-      replaceUndoably(`${designProblems[button.dataset.design].join('\n')}\n\n${dependencies}`, 'A javasolt felbontás');
+      // The suggested schemas over the same dependencies; the repair's
+      // schemas go after the given ones, which they complete.
+      const lines = shownText.split('\n');
+      const blank = lines.findIndex((line) => line === '' || line === '\r');  // the first empty line
+      const given = blank === -1 ? lines : lines.slice(0, blank);
+      const dependencies = blank === -1 ? '' : lines.slice(blank + 1).join('\n');
+      const schemas = designProblems[button.dataset.design];
+      const chosen = button.dataset.design === 'repair' ? [...given, ...schemas] : schemas;
+      replaceUndoably(`${chosen.join('\n')}\n\n${dependencies}`, 'A javasolt felbontás');
     }
   });
   $('download').addEventListener('click', () => {
@@ -580,6 +632,7 @@
   });
   $('download-json').addEventListener('click', () => {
     if (json) download(json, 'depkeep.json', 'application/json');
+    else if (jsonLater) worker.postMessage({ type: 'json', revision: shownRevision });
   });
   $('download-explanation').addEventListener('click', () => {
     if (explanation) download(explanation, 'magyarazat.txt', 'text/plain;charset=utf-8');

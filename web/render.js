@@ -13,6 +13,7 @@
     tableNames: 12,     // names in a counterexample or tableau table
     tableRows: 12,      // schemas projected, or tableau rows
     chaseSteps: 50,     // rows of the lossless join's steps
+    designItems: 50,    // schemas judged, cover lines, schemas of a design
   };
 
   function escape(text) {
@@ -38,11 +39,15 @@
     return [...seen];
   }
 
-  function table(head, rows, caption) {
+  // `kind`, when given, classes the table for its own layout on a phone.
+  function table(head, rows, caption, kind) {
     const th = head.map((h) => `<th scope="col">${h}</th>`).join('');
+    // In a classed table each cell carries its column's title (plain text),
+    // shown beside it where a phone draws the rows as blocks.
+    const title = (i) => (kind ? ` data-title="${head[i]}"` : '');
     const body = rows.map((row) => `<tr>${row.map((cell, i) => (
-      i === 0 ? `<th scope="row">${cell}</th>` : `<td>${cell}</td>`)).join('')}</tr>`).join('');
-    return `<div class="table"><table>${caption ? `<caption>${caption}</caption>` : ''}` +
+      i === 0 ? `<th scope="row">${cell}</th>` : `<td${title(i)}>${cell}</td>`)).join('')}</tr>`).join('');
+    return `<div class="table${kind ? ` ${kind}` : ''}"><table>${caption ? `<caption>${caption}</caption>` : ''}` +
       `<thead><tr>${th}</tr></thead><tbody>${body}</tbody></table></div>`;
   }
 
@@ -177,17 +182,37 @@
 
   // The design account: keys and normal forms of the whole and of each
   // schema, the cover and the decompositions built from it. Every key may be
-  // absent (a module that does not write it): its part is left out.
-  const FORMS = ['BCNF', '3NF', '2NF', '1NF'];
+  // absent (a module that does not write it): its part is left out. A part
+  // that is null was cut short by the account's step budget, and says so.
   const keyList = (keys) => (keys && keys.length ? keys.map(set).join(', ') : '∅');
+  const UNFINISHED = 'nem készült el: elfogyott a lépéskorlát';
+  // The lowest form failed first: its witness is why the schema stops at
+  // the form below it.
+  const FAILED_FIRST = ['2NF', '3NF', 'BCNF'];
+
+  function keysOf(account) {
+    if (account.keys_complete !== false) return keyList(account.keys);
+    return account.keys && account.keys.length ? `${keyList(account.keys)} (nem mind)` :
+      'nem készültek el: elfogyott a lépéskorlát';
+  }
+
+  const formOf = (account) => (account.normal_form ? `<strong>${escape(account.normal_form)}</strong>` :
+    'eldöntetlen');
 
   function violation(account) {
     const violations = account.violations || {};
-    const form = FORMS.find((f) => violations[f]);
+    const form = FAILED_FIRST.find((f) => violations[f]);
     if (!form) return '';
     const v = violations[form];
-    let text = `${escape(form)} sérül: ${names(v.left || [])} → ${name(v.right)}`;
-    if (v.key) text += `, a(z) ${set(v.key)} kulcs része`;
+    const left = set(v.left || []);
+    let text = `${escape(form)} sérül: ${names(v.left || [])} → ${name(v.right)}; `;
+    if (form === '2NF' && v.key) {
+      text += `${left} a(z) ${set(v.key)} kulcs valódi része, és ${name(v.right)} nem elsődleges`;
+    } else {
+      text += `${left} nem szuperkulcs`;
+      if (v.outside !== undefined) text += ` (lezártjából hiányzik: ${name(v.outside)})`;
+      if (form !== 'BCNF') text += `, és ${name(v.right)} nem elsődleges`;
+    }
     if (v.steps && v.steps.length) {
       text += ` (levezetés: ${v.steps.map((s) => `${lineLink(s.dependency)}: + ${names(s.adds || [])}`).join('; ')})`;
     }
@@ -198,11 +223,24 @@
     return list.map((schema) => `(${(schema.names || []).join(', ')})`);
   }
 
+  // The first LIMITS.designItems of `items` as a list, and how many more.
+  function shortList(items, className) {
+    const shown = items.slice(0, LIMITS.designItems).map((item) => `<li>${item}</li>`).join('');
+    return `<ul class="${className}">${shown}</ul>` + (items.length > LIMITS.designItems ?
+      `<p>… és még ${items.length - LIMITS.designItems}: a JSON-dokumentum mindet tartalmazza.</p>` : '');
+  }
+
   function suggestion(title, kind, list, extra) {
+    const heading = `<h4>${title[0].toUpperCase()}${title.slice(1)}</h4>`;
+    if (list === null) return `${heading}<p>Ez ${UNFINISHED}.</p>`;
     if (!Array.isArray(list)) return '';
-    const items = list.map((schema) => `<li>${set(schema.names || [])}</li>`).join('');
-    return `<h4>${title}</h4>${extra || ''}<ul class="schemas">${items || '<li>nincs séma</li>'}</ul>` +
-      `<button type="button" class="load-design" data-design="${kind}">Betöltés új feladatként</button>`;
+    if (list.length === 0 && kind === 'repair') {
+      return `${heading}<p>Nincs mit hozzáadni: a megadott sémák megőrzik a függőségeket, és ` +
+        'veszteség nélkül összekapcsolhatók.</p>';
+    }
+    return `${heading}${extra || ''}` +
+      shortList(list.length ? list.map((schema) => set(schema.names || [])) : ['nincs séma'], 'schemas') +
+      `<button type="button" class="load-design" data-design="${kind}">A ${title} betöltése új feladatként</button>`;
   }
 
   function design(document, schemas) {
@@ -210,38 +248,45 @@
     const problems = {};
     const universe = document.universe;
     if (universe && universe.keys) {
-      parts.push(`<p>Az összes név (${universe.names ? universe.names.length : '?'}) kulcsai: ` +
-        `${keyList(universe.keys)}${universe.keys_complete === false ? ' (nem mind)' : ''}; ` +
-        `normálforma: <strong>${escape(universe.normal_form || '—')}</strong>.</p>`);
+      const witness = violation(universe);
+      parts.push(`<p>Az összes név (${universe.names ? universe.names.length : '?'}) egy sémaként: ` +
+        `kulcsai ${keysOf(universe)}; normálformája ${formOf(universe)}` +
+        `${witness ? `; ${witness}` : ''}.</p>`);
     }
     if (Array.isArray(document.schemas) && document.schemas.length) {
-      const rows = document.schemas.map((s) => [lineLink(s.line),
-        names(schemas[s.line - 1] || []),
-        keyList(s.keys) + (s.keys_complete === false ? ' (nem mind)' : ''),
-        `<strong>${escape(s.normal_form || '—')}</strong>`, violation(s)]);
-      parts.push(table(['Séma', 'Nevek', 'Kulcsok', 'Normálforma', 'Ami a következő formát sérti'], rows));
+      const shown = document.schemas.slice(0, LIMITS.designItems);
+      const rows = shown.map((s) => [lineLink(s.line), names(schemas[s.line - 1] || []), keysOf(s), formOf(s),
+        violation(s) || '—']);
+      parts.push(table(['Séma', 'Nevek', 'Kulcsok', 'Normálforma', 'Ami a következő formát sérti'], rows,
+        '', 'design'));
+      if (document.schemas.length > shown.length) {
+        parts.push(`<p>… és még ${document.schemas.length - shown.length} séma: ` +
+          'a JSON-dokumentum mindet tartalmazza.</p>');
+      }
     }
-    if (Array.isArray(document.cover)) {
+    if (document.cover === null) {
+      parts.push(`<h4>A függőségek minimális fedése</h4><p>Ez ${UNFINISHED}.</p>`);
+    } else if (Array.isArray(document.cover)) {
       parts.push('<h4>A függőségek minimális fedése</h4>' + (document.cover.length ?
-        `<ul class="schemas">${document.cover.map((d) => `<li>${arrow({ left: d.left || [], right: d.right || [] })}</li>`).join('')}</ul>` :
+        shortList(document.cover.map((d) => arrow({ left: d.left || [], right: d.right || [] })), 'schemas') :
         '<p>Üres.</p>'));
     }
-    if (Array.isArray(document.synthesis)) {
-      parts.push(suggestion('3NF-szintézis (függőségőrző és veszteségmentes)', 'synthesis', document.synthesis));
-      problems.synthesis = schemaLines(document.synthesis);
-    }
-    if (document.bcnf && Array.isArray(document.bcnf.schemas)) {
-      const lost = document.bcnf.lost || [];
-      parts.push(suggestion('BCNF-felbontás', 'bcnf', document.bcnf.schemas,
-        lost.length ? `<p>Elvesző függőségek: ${lost.map(lineLink).join(', ')}</p>` : ''));
-      problems.bcnf = schemaLines(document.bcnf.schemas);
-    }
-    if (Array.isArray(document.repair)) {
-      parts.push(suggestion('A megadott felbontás javítva', 'repair', document.repair));
-      problems.repair = schemaLines(document.repair);
-    }
-    if (!parts.length) return null;
-    return { html: `<h3>Tervezés: kulcsok és normálformák</h3>${parts.join('')}`, problems };
+    parts.push(suggestion('3NF-szintézis', 'synthesis', document.synthesis,
+      '<p>Függőségőrző és veszteségmentes, minden sémája 3NF.</p>'));
+    if (Array.isArray(document.synthesis)) problems.synthesis = schemaLines(document.synthesis);
+    const bcnf = document.bcnf;
+    parts.push(suggestion('BCNF-felbontás', 'bcnf', bcnf === null ? null : bcnf && bcnf.schemas,
+      bcnf && bcnf.lost && bcnf.lost.length ?
+        `<p>Veszteségmentes, minden sémája BCNF; elvesző függőségek: ${bcnf.lost.map(lineLink).join(', ')}</p>` :
+        '<p>Veszteségmentes és függőségőrző, minden sémája BCNF.</p>'));
+    if (bcnf && Array.isArray(bcnf.schemas)) problems.bcnf = schemaLines(bcnf.schemas);
+    parts.push(suggestion('javított felbontás', 'repair', document.repair,
+      '<p>A megadott sémák mellé ezek kellenek, hogy a függőségek megmaradjanak, és az összekapcsolás ' +
+      'veszteségmentes legyen:</p>'));
+    if (Array.isArray(document.repair) && document.repair.length) problems.repair = schemaLines(document.repair);
+    const drawn = parts.filter((part) => part);
+    if (!drawn.length) return null;
+    return { html: `<h3>Tervezés: kulcsok és normálformák</h3>${drawn.join('')}`, problems };
   }
 
   function summary(document) {
@@ -252,8 +297,9 @@
 
   // What the page shows for the module's account of a problem: {status,
   // error} for a failure, or the explanation, the JSON text, a summary and
-  // the HTML of the three sections.
-  function present(result) {
+  // the HTML of the sections. With { design: false } the document's design
+  // members are not read (the module had not made them yet).
+  function present(result, { design: withDesign = true } = {}) {
     if (result.status !== 0) return { status: result.status, error: result.error };
     const shown = { status: 0, explanation: result.explanation, json: result.json };
     try {
@@ -267,7 +313,7 @@
       shown.lossless = lossless(document.lossless, schemas, dependencies || []);
       shown.losslessAnswer = document.lossless ? Boolean(document.lossless.lossless) : null;
       shown.warnings = document.warnings || null;
-      const designed = design(document, schemas);
+      const designed = withDesign ? design(document, schemas) : null;
       if (designed) {
         shown.design = designed.html;
         shown.designProblems = designed.problems;
@@ -280,7 +326,17 @@
     return shown;
   }
 
-  const api = { present, escape, expandClosures, LIMITS };
+  // The design section for the module's design() answer (a JSON object of
+  // the document's design members) on a problem whose schemas' names are
+  // `schemasJson`: {status, error}, or {status: 0, design, designProblems}
+  // (none when the object holds no part the page draws).
+  function presentDesign(result, schemasJson) {
+    if (result.status !== 0) return { status: result.status, error: result.error, cause: result.cause };
+    const designed = design(JSON.parse(result.design), schemasJson ? JSON.parse(schemasJson) : []);
+    return designed ? { status: 0, design: designed.html, designProblems: designed.problems } : { status: 0 };
+  }
+
+  const api = { present, presentDesign, escape, expandClosures, LIMITS };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.DepkeepRender = api;
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -14,41 +14,38 @@ namespace depkeep {
 
 namespace {
 
-// The preservation account and the lossless join, with what the design
-// account's repair needs of them.
-DesignFacts decide_dependencies_and_join(const Problem& problem, Analysis& analysis) {
-  analysis.dependencies =
-      PreservationEngine(*problem.decomposition, *problem.dependencies).accountForAll();
+// What the design account's repair needs of the other deciders' answers.
+DesignFacts facts_of(const Analysis& analysis) {
   DesignFacts facts;
-  for (std::size_t i = 0; i < analysis.dependencies.size(); ++i) {
-    if (analysis.dependencies[i].preserved) continue;
-    analysis.preserved = false;
-    facts.lostDependencies.push_back(static_cast<int>(i));
-  }
-  analysis.lossless = decide_lossless(*problem.decomposition, *problem.dependencies);
   facts.lossless = analysis.lossless.lossless;
+  for (std::size_t i = 0; i < analysis.dependencies.size(); ++i)
+    if (!analysis.dependencies[i].preserved) facts.lostDependencies.push_back(static_cast<int>(i));
   return facts;
 }
 
 }  // namespace
 
 Analysis analyze(const Problem& problem, const DesignLimits& limits) {
-  Analysis analysis;
   // The design account needs the other deciders' facts only for its
   // repair, so on a large problem it starts at once, on a second core.
   constexpr int kWorthAThread = 2048;
   if (problem.dependencies->count() < kWorthAThread) {
-    const DesignFacts facts = decide_dependencies_and_join(problem, analysis);
-    analysis.design = design_account(*problem.decomposition, *problem.dependencies, facts, limits);
+    Analysis analysis = analyze_before_design(problem);
+    add_design(problem, analysis, limits);
     return analysis;
   }
+  Analysis analysis;
   std::promise<DesignFacts> facts;
   std::shared_future<DesignFacts> found = facts.get_future().share();
   SideThread design([&] {
     analysis.design = design_account(*problem.decomposition, *problem.dependencies, found, limits);
   });
   try {
-    facts.set_value(decide_dependencies_and_join(problem, analysis));
+    Analysis decided = analyze_before_design(problem);
+    analysis.preserved = decided.preserved;
+    analysis.dependencies = std::move(decided.dependencies);
+    analysis.lossless = std::move(decided.lossless);
+    facts.set_value(facts_of(analysis));
   } catch (...) {
     // The design account, waiting for the facts, ends with this failure.
     facts.set_exception(std::current_exception());
@@ -56,6 +53,21 @@ Analysis analyze(const Problem& problem, const DesignLimits& limits) {
   }
   design.join();
   return analysis;
+}
+
+Analysis analyze_before_design(const Problem& problem) {
+  Analysis analysis;
+  analysis.dependencies =
+      PreservationEngine(*problem.decomposition, *problem.dependencies).accountForAll();
+  for (const DependencyAccount& account : analysis.dependencies)
+    analysis.preserved = analysis.preserved && account.preserved;
+  analysis.lossless = decide_lossless(*problem.decomposition, *problem.dependencies);
+  return analysis;
+}
+
+void add_design(const Problem& problem, Analysis& analysis, const DesignLimits& limits) {
+  analysis.design =
+      design_account(*problem.decomposition, *problem.dependencies, facts_of(analysis), limits);
 }
 
 std::vector<ProofStep> derivation(const Problem& problem, const DependencyAccount& account,

@@ -23,8 +23,15 @@ struct Analysis {
   DesignAccount design;  // keys, normal forms, the cover and designs built from it
 };
 
-// Decides every dependency of `problem`, and whether the join is lossless.
+// Decides every dependency of `problem`, and whether the join is lossless,
+// and gives the design account.
 Analysis analyze(const Problem& problem, const DesignLimits& limits = {});
+
+// analyze() in two parts, for a caller that shows the certificates before
+// the design account is made: the first leaves `design` empty, the second
+// fills it in. The two give what analyze() gives.
+Analysis analyze_before_design(const Problem& problem);
+void add_design(const Problem& problem, Analysis& analysis, const DesignLimits& limits = {});
 
 // The derivation of the dependency at `index`, whose account is `account`,
 // with the step of a single holding schema spelled out.

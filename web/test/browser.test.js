@@ -1,94 +1,18 @@
 // The page in the system's headless Chromium, opened from disk (file://)
 // with no server: verdicts, lost dependencies, errors, links, the
-// downloaded report, a large problem's time, keyboard use, and
-// screenshots at desktop and phone width for a person to look at.
+// downloaded report, the design account, keyboard use, and screenshots at
+// desktop and phone width for a person to look at. Large problems are in
+// large.test.js.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
-const { pathToFileURL } = require('node:url');
-const puppeteer = require('puppeteer-core');
 const paths = require('./paths.js');
 const { runNative } = require('./native.js');
+const { usePage, CYCLE, LOST } = require('./page.js');
 
-const SITE = pathToFileURL(paths.site).href;
-const CYCLE = '(A, B)\n(B, C)\n\nA -> B\nB -> C\nC -> A\n';
-const LOST = '(A, B)\n(A, C)\n\nA -> B\nB -> C\n';
-
-let browser;
-let profile;
-let page;
-const faults = [];  // requests the page should not make, and its uncaught errors
-
-test.before(async () => {
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'depkeep-chromium-'));
-  browser = await puppeteer.launch({
-    executablePath: paths.chromium,
-    headless: true,
-    userDataDir: profile,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  page = await browser.newPage();
-  // Anything the page fetches from outside itself is a fault: it must
-  // work offline, from one file.
-  await page.setRequestInterception(true);
-  page.on('request', (request) => {
-    const url = request.url();
-    if ([SITE, 'about:blank', 'data:', 'blob:'].some((start) => url.startsWith(start))) {
-      request.continue();
-    } else {
-      request.abort();
-      faults.push(`fetched ${url}`);
-    }
-  });
-  page.on('pageerror', (error) => faults.push(error.message));
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  fs.rmSync(profile, { recursive: true, force: true });
-  assert.deepStrictEqual(faults, []);
-});
-
-// Waits for the answer on the text area's current contents.
-async function answered() {
-  await page.waitForFunction(() => {
-    const state = document.getElementById('answer').dataset.state;
-    return ['ready', 'error', 'empty', 'cancelled'].includes(state);
-  }, { timeout: 60000 });
-  return page.evaluate(() => ({
-    state: document.getElementById('answer').dataset.state,
-    verdict: document.getElementById('verdict').textContent,
-    lossless: document.getElementById('lossless-verdict').textContent,
-    error: document.getElementById('error-program').textContent,
-    plainError: document.getElementById('error-text').textContent,
-    explanation: document.getElementById('explanation').textContent,
-    lostText: document.getElementById('lost').textContent,
-    problem: document.getElementById('problem').value,
-    hash: location.hash,
-  }));
-}
-
-// Opens the page afresh (a new document, not a jump within it).
-async function open(text) {
-  await page.goto('about:blank');
-  await page.goto(text === undefined ? SITE : `${SITE}#problem=${encodeURIComponent(text)}`);
-  return answered();
-}
-
-// Replaces the text area's contents as typing would.
-async function type(text) {
-  await page.evaluate((value) => {
-    const problem = document.getElementById('problem');
-    problem.value = value;
-    problem.dispatchEvent(new Event('input', { bubbles: true }));
-  }, text);
-  return answered();
-}
+const { page, answered, open, type } = usePage();
 
 test('textbook verdicts, exactly as the report spells them', async () => {
   assert.strictEqual((await open(CYCLE)).verdict, 'függőségőrző');
@@ -237,64 +161,93 @@ test('keyboard alone: browsing the examples keeps the text; loading one is undon
   assert.deepStrictEqual(order.slice(0, 5), ['load-example', 'open', 'problem', 'share', 'download']);
 });
 
-test('a random problem of 10,000 dependencies: the time to its answer', async (t) => {
-  if (!fs.existsSync(paths.generate)) {
-    t.skip(`${paths.generate} is missing: web/test/run builds it`);
-    return;
-  }
-  const text = execFileSync(paths.generate, ['random', '10000'], { maxBuffer: 1 << 28 }).toString('utf8');
-  await open(CYCLE);
-  const verdictTimes = [];
-  const accountTimes = [];
-  const longestTasks = [];
-  for (let run = 0; run < 3; ++run) {
-    // From the input event to the verdict on the page, and to the
-    // certificates, measured in the page.
-    await page.evaluate((value) => {
-      const problem = document.getElementById('problem');
-      problem.value = value;
-      window.depkeepTimes = { started: performance.now(), longest: 0 };
-      // The page's own thread: its longest stretch of work through the answer.
-      new PerformanceObserver((list) => list.getEntries().forEach((entry) => {
-        window.depkeepTimes.longest = Math.max(window.depkeepTimes.longest, entry.duration);
-      })).observe({ type: 'longtask' });
-      new MutationObserver((changes, observer) => {
-        const state = document.getElementById('answer').dataset.state;
-        if (state === 'verdict' && !window.depkeepTimes.verdict) window.depkeepTimes.verdict = performance.now();
-        if (state === 'ready') {
-          window.depkeepTimes.ready = performance.now();
-          if (!window.depkeepTimes.verdict) window.depkeepTimes.verdict = window.depkeepTimes.ready;
-          observer.disconnect();
-        }
-      }).observe(document.getElementById('answer'), { attributes: true, attributeFilter: ['data-state'] });
-      problem.dispatchEvent(new Event('input', { bubbles: true }));
-    }, run % 2 ? `${text}\n` : text);
-    const shown = await answered();
-    const measured = await page.evaluate(() => window.depkeepTimes);
-    verdictTimes.push(measured.verdict - measured.started);
-    accountTimes.push(measured.ready - measured.started);
-    longestTasks.push(measured.longest);
-    assert.strictEqual(shown.state, 'ready');
-    assert.strictEqual(shown.verdict, 'függőségőrző');
-  }
-  // Megabytes of explanation enter the page only when unfolded.
-  assert.strictEqual((await answered()).explanation, '');
-  await page.click('#explanation-box summary');
-  await page.waitForFunction(() => document.getElementById('explanation').textContent.length > 0);
-  assert.match(await page.$eval('#explanation', (e) => e.textContent), /^Fuggosegek: \d+;/);
-  const report = runNative(text).report;
-  assert.strictEqual(new TextDecoder('iso-8859-2').decode(report.subarray(report.lastIndexOf(10) + 1)),
-    'függőségőrző');
-  const ms = (times) => times.map((time) => `${Math.round(time)}`).join(', ');
-  const nativeStart = process.hrtime.bigint();
-  runNative(text);
-  const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
-  const line = `random 10000 (${text.length} bytes) in the page: the verdict in ${ms(verdictTimes)} ms ` +
-    `(best ${Math.round(Math.min(...verdictTimes))}), the certificates in ${ms(accountTimes)} ms, ` +
-    `the page's thread busy at most ${ms(longestTasks)} ms at a time; ` +
-    `the native program took ${Math.round(nativeMs)} ms\n`;
-  t.diagnostic(line.trim());
-  fs.writeFileSync(path.join(paths.artifacts, 'random-10000.txt'), line);
+// Two schemas, and B -> D lost between them: every normal form below BCNF
+// has its witness, and the repair adds a schema.
+const DESIGN = '(A, B, C)\n(C, D)\n\nA, B -> C\nC -> B\nB -> D\n';
+
+test('the design account of a textbook problem, and a design loaded as a new problem', async () => {
+  await page.setViewport({ width: 1280, height: 900 });
+  assert.strictEqual((await open(DESIGN)).verdict, 'nem függőségőrző');
+  const design = await page.evaluate(() => {
+    const section = document.getElementById('design');
+    const texts = (selector) => [...section.querySelectorAll(selector)].map((e) => e.textContent);
+    return {
+      hidden: section.hidden,
+      universe: section.querySelector('p').textContent,
+      rows: [...section.querySelectorAll('tbody tr')].map((row) => [...row.cells].map((c) => c.textContent)),
+      headings: texts('h4'),
+      lists: [...section.querySelectorAll('ul.schemas')].map((l) => [...l.children].map((i) => i.textContent)),
+      text: section.textContent,
+      buttons: texts('button.load-design'),
+    };
+  });
+  assert.ok(!design.hidden);
+  assert.strictEqual(design.universe, 'Az összes név (4) egy sémaként: kulcsai {A, B}, {A, C}; normálformája 1NF; ' +
+    '2NF sérül: B → D; {B} a(z) {A, B} kulcs valódi része, és D nem elsődleges (levezetés: 6. sor: + D).');
+  assert.deepStrictEqual(design.rows, [
+    ['1. sor', 'A, B, C', '{A, B}, {A, C}', '3NF',
+      'BCNF sérül: C → B; {C} nem szuperkulcs (lezártjából hiányzik: A) (levezetés: 5. sor: + B)'],
+    ['2. sor', 'C, D', '{C}', 'BCNF', '—'],
+  ]);
+  assert.deepStrictEqual(design.headings,
+    ['A függőségek minimális fedése', '3NF-szintézis', 'BCNF-felbontás', 'Javított felbontás']);
+  assert.deepStrictEqual(design.lists, [
+    ['A, B → C', 'C → B', 'B → D'],
+    ['{A, B, C}', '{B, D}'],
+    ['{A, C}', '{B, C}', '{B, D}'],
+    ['{B, D}'],
+  ]);
+  assert.match(design.text, /elvesző függőségek: 4\. sor/);
+  assert.deepStrictEqual(design.buttons, ['A 3NF-szintézis betöltése új feladatként',
+    'A BCNF-felbontás betöltése új feladatként', 'A javított felbontás betöltése új feladatként']);
+  // The section as a student sees it, on a desktop (and on a phone, below).
+  const section = await page.$('#design');
+  await section.screenshot({ path: path.join(paths.artifacts, 'design-desktop.png') });
+
+  // The repair, loaded: the given schemas and the added one, over the same
+  // dependencies; the page proves it preserving and lossless.
+  await page.click('button.load-design[data-design="repair"]');
+  const repaired = '(A, B, C)\n(C, D)\n(B, D)\n\nA, B -> C\nC -> B\nB -> D\n';
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, repaired);
+  let shown = await answered();
+  assert.strictEqual(shown.state, 'ready');
+  assert.strictEqual(shown.verdict, 'függőségőrző');
+  assert.strictEqual(shown.lossless, 'veszteségmentes');
+  assert.ok(!(await page.$eval('#undo-note', (e) => e.hidden)));
+  assert.match(await page.$eval('#design', (e) => e.textContent), /Nincs mit hozzáadni/);
+  // Undone by the browser's own undo.
+  await page.focus('#problem');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, DESIGN);
+  assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+  // The BCNF decomposition loses A, B -> C (line 4 then, 5 now), as the section said; the note's
+  // button brings the problem back.
+  await page.click('button.load-design[data-design="bcnf"]');
+  const bcnf = '(A, C)\n(B, C)\n(B, D)\n\nA, B -> C\nC -> B\nB -> D\n';
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, bcnf);
+  shown = await answered();
+  assert.strictEqual(shown.verdict, 'nem függőségőrző');
+  assert.strictEqual(shown.lossless, 'veszteségmentes');
+  assert.match(shown.lostText, /5\. sor: A, B → C/);
+  await page.click('#undo');
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, DESIGN);
+  assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
+  // With no schemas (the text begins with its empty line) the repair is
+  // the whole design.
+  await type('\nA -> B\n');
+  await page.click('button.load-design[data-design="repair"]');
+  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, '(A, B)\n\nA -> B\n');
+  assert.strictEqual((await answered()).verdict, 'függőségőrző');
+
+  // On a phone (the viewport's change reloads the page).
+  await page.setViewport({ width: 390, height: 844, isMobile: true, deviceScaleFactor: 2 });
+  await open(DESIGN);
+  await (await page.$('#design')).screenshot({ path: path.join(paths.artifacts, 'design-phone.png') });
+  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  assert.ok(overflow <= 0, `the page is ${overflow} px wider than the phone`);
+  await page.setViewport({ width: 1280, height: 900 });
 });
 
 test('screenshots at desktop and phone width, with nothing wider than the phone', async () => {
@@ -443,62 +396,4 @@ test('the report downloads as the program writes it and as UTF-8 text', async ()
   const bytes = fs.readFileSync(saved);
   assert.strictEqual(new TextDecoder('utf-8', { fatal: true }).decode(bytes), `${text}\n\nfüggőségőrző\n`);
   fs.rmSync(folder, { recursive: true, force: true });
-});
-
-// (A1, A2), ..., (An, A1) with A1 -> A2, ..., An -> A1.
-function ring(n) {
-  let schemas = '';
-  let dependencies = '';
-  for (let i = 1; i <= n; ++i) {
-    schemas += `(A${i}, A${(i % n) + 1})\n`;
-    dependencies += `A${i} -> A${(i % n) + 1}\n`;
-  }
-  return `${schemas}\n${dependencies}`;
-}
-
-test('a ring of 10,000 schemas: the verdict at once, then progress, and cancel or the whole account', async (t) => {
-  await open(CYCLE);
-  const started = Date.now();
-  await page.evaluate((value) => {
-    const problem = document.getElementById('problem');
-    problem.value = value;
-    problem.dispatchEvent(new Event('input', { bubbles: true }));
-  }, ring(10000));
-  await page.waitForFunction(() => document.getElementById('verdict').textContent === 'függőségőrző' &&
-    !document.getElementById('answers').classList.contains('stale'), { timeout: 30000 });
-  // Past half a second the work shows its time and a cancel button, or it is done.
-  await page.waitForFunction(() => !document.getElementById('cancel').hidden ||
-    document.getElementById('answer').dataset.state === 'ready', { timeout: 30000 });
-  await page.screenshot({ path: path.join(paths.artifacts, 'ring-progress.png') });
-  const done = await page.waitForFunction(() => document.getElementById('answer').dataset.state === 'ready',
-    { timeout: 20000 }).then(() => true, () => false);
-  if (done) {
-    assert.strictEqual((await answered()).lossless, 'veszteségmentes');
-    t.diagnostic(`the ring's whole account in ${Date.now() - started} ms`);
-    return;
-  }
-  assert.match(await page.$eval('#status', (e) => e.textContent), /részletek készülnek… \d+,\d s/);
-  await page.click('#cancel');
-  const shown = await answered();
-  assert.strictEqual(shown.state, 'cancelled');
-  assert.strictEqual(shown.verdict, 'függőségőrző');
-  assert.strictEqual(shown.lossless, 'megszakítva');
-  t.diagnostic('the ring\'s lossless join was still running after 20 s: cancelled');
-  // The page works on.
-  assert.strictEqual((await type(LOST)).verdict, 'nem függőségőrző');
-});
-
-test('a long problem\'s link is made on request, compressed, and opens the problem', async () => {
-  let text = '(A, B)\n\n';
-  for (let i = 0; i < 2000; ++i) text += `A -> B${i}\n`;
-  await open(CYCLE);
-  await type(text);
-  assert.strictEqual(new URL(page.url()).hash, '');  // no longer the old text, and not this long one
-  await page.click('#share');
-  await page.waitForFunction(() => location.hash.startsWith('#z='));
-  const link = page.url();
-  assert.ok(link.length < encodeURIComponent(text).length / 4, `${link.length} characters`);
-  await page.goto('about:blank');
-  await page.goto(link);
-  assert.strictEqual((await answered()).problem, text);
 });

@@ -93,3 +93,33 @@ test('warnings: the same as the program\'s --json and --explain, at once with th
   assert.strictEqual(depkeep.explanation(text).explanation, runNative(text, ['--explain']).stdout);
   assert.deepStrictEqual(JSON.parse(depkeep.verdict('(A, B)\n\nA -> B\n').warnings), []);
 });
+
+test('schema names are the JSON document\'s: ISO 8859-2 "á" and UTF-8 "á" stay two names', () => {
+  // E1 is "á" in ISO 8859-2, C3 A1 in UTF-8: two names, alike when read.
+  const text = Buffer.from('(\xe1, \xc3\xa1)\n\n\xe1 -> \xc3\xa1\n', 'latin1');
+  const certificates = depkeep.certificates(new Uint8Array(text));
+  assert.strictEqual(certificates.status, 0);
+  assert.strictEqual(certificates.json, runNative(text, ['--json']).stdout);
+  const [schema] = JSON.parse(certificates.schemas);
+  const [dependency] = JSON.parse(certificates.json).dependencies;
+  assert.deepStrictEqual(schema, ['\udce1', 'á']);
+  assert.deepStrictEqual([...dependency.left, ...dependency.right], schema);
+  // A name that is valid UTF-8 reads as it stands; another in ISO 8859-2
+  // when no name is that reading.
+  const alone = depkeep.certificates(new Uint8Array(Buffer.from('(\xf5, \xc3\xa9)\n', 'latin1')));
+  assert.deepStrictEqual(JSON.parse(alone.schemas), [['ő', 'é']]);
+});
+
+test('the certificates before the design account, and the design account after them, are the program\'s', () => {
+  const problems = [...TEXTBOOK.map(([, text]) => text), '(A, B, C)\n(C, D)\n\nA, B -> C\nC -> B\nB -> D\n'];
+  for (const text of problems) {
+    const native = runNative(text, ['--json']).stdout;
+    const before = depkeep.certificatesBeforeDesign(text);
+    assert.strictEqual(before.status, 0, text);
+    const designed = depkeep.design(text);
+    assert.strictEqual(designed.status, 0, text);
+    assert.deepStrictEqual({ ...JSON.parse(before.json), ...JSON.parse(designed.design) }, JSON.parse(native), text);
+    assert.strictEqual(depkeep.certificates(text).json, native, text);
+  }
+  assert.strictEqual(depkeep.design('(A, B)\n\nA -> B\nB C\n').status, 1);
+});

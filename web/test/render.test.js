@@ -4,7 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { present, LIMITS } = require('../render.js');
+const { present, presentDesign, LIMITS } = require('../render.js');
 
 // The module's answer for a problem, with `document` as its --json output.
 function answer(schemas, document) {
@@ -162,10 +162,10 @@ test('the design account: keys, normal forms with witnesses, the cover and loada
     repair: [{ names: ['A', 'B', 'C'] }],
   };
   const shown = present(answer([['A', 'B'], ['A', 'B', 'C']], document));
-  assert.match(shown.design, /kulcsai: \{<code>A<\/code>\}; normálforma: <strong>2NF<\/strong>/);
-  assert.match(shown.design, /1\. sor<\/a><\/th><td><code>A<\/code>, <code>B<\/code><\/td><td>\{<code>A<\/code>\}<\/td><td><strong>BCNF<\/strong>/);
-  assert.match(shown.design, /\(nem mind\)<\/td><td><strong>2NF<\/strong><\/td><td>3NF sérül: <code>B<\/code> → <code>C<\/code> \(levezetés: <a [^>]*>5\. sor<\/a>: \+ <code>C<\/code>\)/);
-  assert.match(shown.design, /Elvesző függőségek: <a [^>]*>6\. sor<\/a>/);
+  assert.match(shown.design, /kulcsai \{<code>A<\/code>\}; normálformája <strong>2NF<\/strong>\.<\/p>/);
+  assert.match(shown.design, /1\. sor<\/a><\/th><td data-title="Nevek"><code>A<\/code>, <code>B<\/code><\/td><td [^>]*>\{<code>A<\/code>\}<\/td><td [^>]*><strong>BCNF<\/strong><\/td><td [^>]*>—<\/td>/);
+  assert.match(shown.design, /\(nem mind\)<\/td><td [^>]*><strong>2NF<\/strong><\/td><td [^>]*>3NF sérül: <code>B<\/code> → <code>C<\/code>; \{<code>B<\/code>\} nem szuperkulcs \(lezártjából hiányzik: <code>C<\/code>\), és <code>C<\/code> nem elsődleges \(levezetés: <a [^>]*>5\. sor<\/a>: \+ <code>C<\/code>\)/);
+  assert.match(shown.design, /elvesző függőségek: <a [^>]*>6\. sor<\/a>/);
   assert.strictEqual(shown.design.match(/class="load-design"/g).length, 3);
   assert.deepStrictEqual(shown.designProblems,
     { synthesis: ['(A, B)', '(B, C)'], bcnf: ['(A, B)', '(B, C)'], repair: ['(A, B, C)'] });
@@ -175,4 +175,45 @@ test('the design account: keys, normal forms with witnesses, the cover and loada
   const partial = present(answer([['A']], { preserved: true, dependencies: [], cover: [] }));
   assert.match(partial.design, /minimális fedése/);
   assert.ok(!partial.design.includes('load-design'));
+});
+
+test('the design account: the witness of the lowest form failed, parts the budget cut, and long lists cut', () => {
+  const failing = {
+    left: ['B'], right: 'D', outside: 'A', key: ['A', 'B'], steps: [{ dependency: 6, adds: ['D'] }],
+  };
+  const document = {
+    preserved: true, dependencies: [],
+    // A 1NF schema fails 2NF, 3NF and BCNF: the 2NF witness tells why.
+    universe: { names: ['A', 'B', 'D'], keys: [], keys_complete: false, normal_form: null,
+      violations: { BCNF: failing, '3NF': failing, '2NF': failing } },
+    schemas: Array.from({ length: 60 }, (_, i) => ({ line: i + 1, keys: [['A']], keys_complete: true,
+      normal_form: '1NF', violations: { BCNF: failing, '3NF': failing, '2NF': failing } })),
+    cover: Array.from({ length: 60 }, () => ({ left: ['A'], right: ['B'] })),
+    synthesis: null, bcnf: null, repair: [],
+  };
+  const shown = present(answer([['A', 'B', 'D']], document)).design;
+  assert.match(shown, /kulcsai nem készültek el: elfogyott a lépéskorlát; normálformája eldöntetlen; 2NF sérül: <code>B<\/code> → <code>D<\/code>; \{<code>B<\/code>\} a\(z\) \{<code>A<\/code>, <code>B<\/code>\} kulcs valódi része, és <code>D<\/code> nem elsődleges/);
+  assert.strictEqual(shown.match(/<tr>/g).length, 1 + 50);
+  assert.match(shown, /… és még 10 séma:/);
+  assert.match(shown, /… és még 10: a JSON-dokumentum/);
+  assert.strictEqual(shown.match(/Ez nem készült el: elfogyott a lépéskorlát\./g).length, 2);
+  assert.match(shown, /Nincs mit hozzáadni/);
+  assert.ok(!shown.includes('load-design'));
+});
+
+test('a design account drawn apart from the certificates: the same section, and failures pass through', () => {
+  const members = {
+    universe: { names: ['A', 'B'], keys: [['A']], keys_complete: true, normal_form: 'BCNF', violations: {} },
+    schemas: [{ line: 1, keys: [['A']], keys_complete: true, normal_form: 'BCNF', violations: {} }],
+    cover: [{ left: ['A'], right: ['B'] }], synthesis: [{ names: ['A', 'B'] }],
+    bcnf: { schemas: [{ names: ['A', 'B'] }], lost: [] }, repair: [],
+  };
+  const whole = present(answer([['A', 'B']], { preserved: true, dependencies: [], ...members }));
+  const apart = presentDesign({ status: 0, design: JSON.stringify(members) }, JSON.stringify([['A', 'B']]));
+  assert.deepStrictEqual(apart, { status: 0, design: whole.design, designProblems: whole.designProblems });
+  // Certificates drawn without the design members leave the section out.
+  assert.strictEqual(present(answer([['A', 'B']], { preserved: true, dependencies: [], ...members }),
+    { design: false }).design, undefined);
+  assert.deepStrictEqual(presentDesign({ status: 3, error: 'Ismeretlen hiba', cause: 'out of memory' }, null),
+    { status: 3, error: 'Ismeretlen hiba', cause: 'out of memory' });
 });
