@@ -167,7 +167,11 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   if (!account.universeDesign.keys.empty()) {
     universeKey = account.universeDesign.keys.front();
   } else if (!spent()) {
-    universeKey = universe.ids(reduce_to_key(universe, LocalSet::full(nameCount)));
+    const std::uint64_t used = original.work() + cover.work();
+    Budget rest(closure, limits.totalBudget - std::min(limits.totalBudget, used));
+    LocalSet key = LocalSet::full(nameCount);
+    // Cut short, it leaves the account's budget spent, and no key.
+    if (reduce_to_key(universe, key, rest)) universeKey = universe.ids(key);
   }
   closure.setScope(account.universe);
   account.synthesisDone = account.coverDone && !spent();

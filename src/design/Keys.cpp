@@ -2,7 +2,7 @@
 
 namespace depkeep {
 
-LocalSet reduce_to_key(SchemaScope& schema, LocalSet set) {
+bool reduce_to_key(SchemaScope& schema, LocalSet& set, const Budget& budget) {
   // Names no dependency derives stay in every superkey; what they reach
   // beyond them can go at once: (S & M) + (S - (S & M)+) is still a
   // superkey, as its closure holds S.
@@ -17,10 +17,13 @@ LocalSet reduce_to_key(SchemaScope& schema, LocalSet set) {
   }
   for (std::size_t i = schema.size(); i-- > 0;) {
     if (!set.has(i) || fixed.has(i)) continue;
+    // Each check is a closure: on a schema of many names over a large
+    // problem, the reduction alone can pass the budget many times over.
+    if (budget.spent()) return false;
     set.remove(i);
     if (!schema.superkey(set)) set.add(i);
   }
-  return set;
+  return true;
 }
 
 namespace {
@@ -34,7 +37,7 @@ class KeyFinder {
   KeySearch run(bool hintsCover) {
     hintsCover_ = hintsCover;
     transversals_.push_back(LocalSet(schema_.size()));
-    if (!add(reduce_to_key(schema_, LocalSet::full(schema_.size())))) return finish();
+    if (!addReduced(LocalSet::full(schema_.size()))) return finish();
     for (;;) {
       if (!followHints()) return finish();
       if (hintsCover) {
@@ -56,7 +59,7 @@ class KeyFinder {
         candidate -= transversals_[t];
         if (schema_.superkey(candidate)) {
           found = true;
-          if (!add(reduce_to_key(schema_, std::move(candidate)))) return finish();
+          if (!addReduced(std::move(candidate))) return finish();
         } else {
           result_.antikeys.push_back(std::move(candidate));
         }
@@ -80,6 +83,16 @@ class KeyFinder {
     for (const LocalSet& key : result_.keys)
       if (key.subsetOf(set)) return true;
     return false;
+  }
+
+  // Lists the key inside `superkey`; false when the limit or the budget
+  // stops the search.
+  bool addReduced(LocalSet superkey) {
+    if (!reduce_to_key(schema_, superkey, budget_)) {
+      spend();
+      return false;
+    }
+    return add(std::move(superkey));
   }
 
   // Lists `key`; false when the limit or the budget stops the search.
@@ -107,7 +120,7 @@ class KeyFinder {
           spend();
           return false;
         }
-        if (!add(reduce_to_key(schema_, std::move(candidate)))) return false;
+        if (!addReduced(std::move(candidate))) return false;
       }
     }
     return true;

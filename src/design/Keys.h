@@ -37,8 +37,9 @@ KeySearch find_keys(SchemaScope& schema, const std::vector<LocalDependency>& hin
                     std::size_t maxKeys, Budget& budget);
 
 // Shrinks the superkey `set` of `schema` to a key inside it, dropping
-// names from the last place back.
-LocalSet reduce_to_key(SchemaScope& schema, LocalSet set);
+// names from the last place back. False, with `set` still a superkey but
+// perhaps not a key, when `budget` is spent first.
+bool reduce_to_key(SchemaScope& schema, LocalSet& set, const Budget& budget);
 
 }  // namespace depkeep
 
