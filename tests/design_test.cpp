@@ -345,7 +345,7 @@ TEST(DesignTest, ACoverThatCannotFinishGivesUpEarly) {
     bool done;
     std::uint64_t mostWork;
   } cases[] = {
-      {1'000'000, false, 100'000},  // bound to pass the limit: stops within a tenth of it
+      {2'000'000, false, 1'200'000},  // bound to pass the limit: stops at the first eighth
       {20'000'000, true, 20'000'000},
   };
   for (const auto& c : cases) {

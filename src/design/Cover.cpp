@@ -55,20 +55,15 @@ void drop_repeats(std::vector<CoverDependency>& cover) {
 }
 
 // Whether a pass over `total` dependencies, `done` of them having cost
-// `work` after `before` was spent, is bound to pass `limit`, spread evenly.
-// On problems whose closures reach most names the cover cannot finish, and
-// finding that out only at the limit would spend the whole budget for
-// nothing. Asked at each eighth of the pass, and before the first eighth at
-// each power of two from 16, where fewer dependencies tell less and only
-// twice the limit counts.
+// `work` after `before` was spent, is bound to pass `limit`, spread evenly;
+// asked at each eighth of the pass. On problems whose closures reach most
+// names the cover cannot finish, and finding that out only at the limit
+// would spend the whole budget for nothing.
 bool bound_to_pass(std::uint64_t before, std::uint64_t work, std::size_t done, std::size_t total,
                    std::uint64_t limit) {
-  if (done == 0) return false;
-  const std::uint64_t projected = before + work * total / done;
   const std::size_t eighth = std::max<std::size_t>(total / 8, 1);
-  if (done % eighth == 0) return projected > limit;
-  const bool early = done < eighth && done >= 16 && (done & (done - 1)) == 0;
-  return early && projected / 2 > limit;
+  if (done == 0 || done % eighth != 0) return false;
+  return before + work * total / done > limit;
 }
 
 }  // namespace

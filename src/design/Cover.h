@@ -18,8 +18,7 @@ class Dependencies;
 // Stops, returning false and an empty cover, once `closure` has done
 // `workLimit` work in all, or sooner, once the work of a pass over the
 // dependencies so far, spread evenly over the whole pass, shows that it
-// would pass `workLimit` (checked at each eighth of the pass, and before
-// that at each power of two from 16 against twice the limit).
+// would pass `workLimit` (checked at each eighth of the pass).
 bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
                    std::vector<CoverDependency>& cover);
 
