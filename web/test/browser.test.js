@@ -12,7 +12,7 @@ const paths = require('./paths.js');
 const { runNative } = require('./native.js');
 const { usePage, CYCLE, LOST } = require('./page.js');
 
-const { page, answered, open, type } = usePage();
+const { page, answered, open, type, undoByKeyboard } = usePage();
 
 test('textbook verdicts, exactly as the report spells them', async () => {
   assert.strictEqual((await open(CYCLE)).verdict, 'függőségőrző');
@@ -140,11 +140,7 @@ test('keyboard alone: browsing the examples keeps the text; loading one is undon
   assert.strictEqual(page.url(), address);  // the address keeps what the user typed
   await page.screenshot({ path: path.join(paths.artifacts, 'example-loaded.png') });
   // The browser's own undo brings the typed text back.
-  await page.focus('#problem');
-  await page.keyboard.down('Control');
-  await page.keyboard.press('z');
-  await page.keyboard.up('Control');
-  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, mine);
+  await undoByKeyboard(mine);
   assert.strictEqual((await answered()).verdict, 'függőségőrző');
   // So does the note's button, after another load.
   await page.click('#load-example');
@@ -216,11 +212,7 @@ test('the design account of a textbook problem, and a design loaded as a new pro
   assert.ok(!(await page.$eval('#undo-note', (e) => e.hidden)));
   assert.match(await page.$eval('#design', (e) => e.textContent), /Nincs mit hozzáadni/);
   // Undone by the browser's own undo.
-  await page.focus('#problem');
-  await page.keyboard.down('Control');
-  await page.keyboard.press('z');
-  await page.keyboard.up('Control');
-  await page.waitForFunction((want) => document.getElementById('problem').value === want, {}, DESIGN);
+  await undoByKeyboard(DESIGN);
   assert.strictEqual((await answered()).verdict, 'nem függőségőrző');
   // The BCNF decomposition loses A, B -> C (line 4 then, 5 now), as the section said; the note's
   // button brings the problem back.

@@ -14,6 +14,16 @@ const { usePage, CYCLE, LOST } = require('./page.js');
 
 const { page, answered, open, type } = usePage();
 
+// A problem of the bench's generator, or null (the test skipped) where it
+// has not been built.
+function generated(t, ...args) {
+  if (!fs.existsSync(paths.generate)) {
+    t.skip(`${paths.generate} is missing: web/test/run builds it`);
+    return null;
+  }
+  return execFileSync(paths.generate, args, { maxBuffer: 1 << 28 }).toString('utf8');
+}
+
 test('the line numbers stay beside their lines far down a long problem, marks included', async () => {
   await page.setViewport({ width: 1280, height: 900 });
   // 9,000 lines; line 8,000 draws a warning.
@@ -64,11 +74,8 @@ test('the line numbers stay beside their lines far down a long problem, marks in
 });
 
 test('a random problem of 10,000 dependencies: the time to its answer', async (t) => {
-  if (!fs.existsSync(paths.generate)) {
-    t.skip(`${paths.generate} is missing: web/test/run builds it`);
-    return;
-  }
-  const text = execFileSync(paths.generate, ['random', '10000'], { maxBuffer: 1 << 28 }).toString('utf8');
+  const text = generated(t, 'random', '10000');
+  if (text === null) return;
   await open(CYCLE);
   const verdictTimes = [];
   const accountTimes = [];
@@ -151,11 +158,8 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
 });
 
 test('cancelling the design account keeps the certificates, and the page works on', async (t) => {
-  if (!fs.existsSync(paths.generate)) {
-    t.skip(`${paths.generate} is missing: web/test/run builds it`);
-    return;
-  }
-  const text = execFileSync(paths.generate, ['random', '10000'], { maxBuffer: 1 << 28 }).toString('utf8');
+  const text = generated(t, 'random', '10000');
+  if (text === null) return;
   await open(CYCLE);
   await page.evaluate((value) => {
     const problem = document.getElementById('problem');

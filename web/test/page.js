@@ -99,7 +99,16 @@ function usePage() {
     return answered();
   }
 
-  return { page, answered, open, type };
+  // The browser's own undo (Ctrl+Z) in the text area, until it holds `want`.
+  async function undoByKeyboard(want) {
+    await page.focus('#problem');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('z');
+    await page.keyboard.up('Control');
+    await page.waitForFunction((text) => document.getElementById('problem').value === text, {}, want);
+  }
+
+  return { page, answered, open, type, undoByKeyboard };
 }
 
 module.exports = { usePage, SITE, CYCLE, LOST };
