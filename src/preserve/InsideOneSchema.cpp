@@ -99,22 +99,34 @@ InsideOneSchema::Id InsideOneSchema::decide(Id dependency, std::vector<Id>& toge
       return std::binary_search(holders.begin(), holders.end(), schema);
     return std::find(holders.begin(), holders.end(), schema) != holders.end();
   };
-  auto scan = [&] {
-    for (Id schema : schemasOf[rarest]) {
-      const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
-        return a == rarest || holds(schemasOf[a], schema);
-      });
-      if (holdsAll) return schema;
-    }
-    return kNoSchema;
-  };
   constexpr std::size_t kLongScan = 64;
-  if (schemasOf[rarest].size() <= kLongScan) return scan();
+  if (schemasOf[rarest].size() > kLongScan) return decideLong(together, rarest, longScans);
+  for (Id schema : schemasOf[rarest]) {
+    const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
+      return a == rarest || holds(schemasOf[a], schema);
+    });
+    if (holdsAll) return schema;
+  }
+  return kNoSchema;
+}
+
+InsideOneSchema::Id InsideOneSchema::decideLong(const std::vector<Id>& together, Id rarest,
+                                                LongScans& longScans) const {
   std::vector<Id> key(together);
   std::sort(key.begin(), key.end());
   const auto known = longScans.find(key);
   if (known != longScans.end()) return known->second;
-  const Id holder = scan();
+  const IdLists& schemasOf = index_.schemasByName();
+  Id holder = kNoSchema;
+  for (Id schema : schemasOf[rarest]) {
+    const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
+      return a == rarest || std::binary_search(schemasOf[a].begin(), schemasOf[a].end(), schema);
+    });
+    if (holdsAll) {
+      holder = schema;
+      break;
+    }
+  }
   longScans.emplace(std::move(key), holder);
   return holder;
 }

@@ -40,6 +40,8 @@ class InsideOneSchema {
   void decide(Id from, Id to);
   Id decide(Id dependency, std::vector<Id>& together, std::vector<Id>& sortedLeft,
             LongScans& longScans) const;
+  // decide() for names whose rarest lies in many schemas: once a set.
+  Id decideLong(const std::vector<Id>& together, Id rarest, LongScans& longScans) const;
   // Prefetches what deciding a dependency will read, in three steps a few
   // dependencies ahead, so that the cache misses of many overlap.
   void prefetchFor(Id dependency, int step) const;
