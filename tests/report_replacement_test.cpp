@@ -435,9 +435,17 @@ TEST_F(ReportReplacementTest, AFileThatMayNotBeReplacedIsWrittenInPlace) {
   ASSERT_EQ(chown(report.c_str(), 23456, 23456), 0);
   ProgramOptions asAnother;
   asAnother.user = 34567;
+  // A copy of the program that the other user may run wherever the build
+  // lies (a private folder, say).
+  const std::string program = path("depkeep");
+  std::filesystem::copy_file(DEPKEEP_BINARY, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  auto run = [&](const std::vector<std::string>& args) {
+    return run_program(program, args, asAnother);
+  };
 
   ASSERT_EQ(chmod(report.c_str(), 0644), 0);
-  ProgramOutcome outcome = run({problem, report}, asAnother);
+  ProgramOutcome outcome = run({problem, report});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.errors, failure("Hiba a fajl megnyitasa soran: " + report));
   EXPECT_EQ(read(report), old);
@@ -445,7 +453,7 @@ TEST_F(ReportReplacementTest, AFileThatMayNotBeReplacedIsWrittenInPlace) {
   ASSERT_EQ(chmod(report.c_str(), 0666), 0);
   struct stat before {};
   stat(report.c_str(), &before);
-  outcome = run({problem, report}, asAnother);
+  outcome = run({problem, report});
   struct stat after {};
   stat(report.c_str(), &after);
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
@@ -453,6 +461,7 @@ TEST_F(ReportReplacementTest, AFileThatMayNotBeReplacedIsWrittenInPlace) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_uid, 23456u);
   EXPECT_EQ(entries(shared), std::set<std::string>{"report.txt"});
+  std::filesystem::remove(program);
 }
 
 }  // namespace
