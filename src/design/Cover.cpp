@@ -5,22 +5,12 @@
 #include <utility>
 
 #include "base/Hash.h"
+#include "base/KeepMarked.h"
 #include "problem/Dependencies.h"
 
 namespace depkeep {
 
 namespace {
-
-// Keeps the dependencies marked in `keep`, in order.
-void keep_marked(std::vector<CoverDependency>& cover, const std::vector<bool>& keep) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < cover.size(); ++i)
-    if (keep[i]) {
-      if (kept != i) cover[kept] = std::move(cover[i]);
-      ++kept;
-    }
-  cover.resize(kept);
-}
 
 // Keeps the first of each equal pair of dependencies, in order. Equal ones
 // hash alike, so only those of one hash are compared in full; the hash is

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "base/KeepMarked.h"
+
 namespace depkeep {
 
 void drop_contained(std::vector<NameList>& schemas, std::size_t nameCount) {
@@ -35,13 +37,7 @@ void drop_contained(std::vector<NameList>& schemas, std::size_t nameCount) {
       }
     }
   }
-  std::size_t kept = 0;
-  for (std::size_t s = 0; s < schemas.size(); ++s)
-    if (keep[s]) {
-      if (kept != s) schemas[kept] = std::move(schemas[s]);
-      ++kept;
-    }
-  schemas.resize(kept);
+  keep_marked(schemas, keep);
 }
 
 std::vector<NameList> synthesize(const std::vector<CoverDependency>& cover,
