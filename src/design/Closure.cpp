@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/Epoch.h"
+#include "base/IdLists.h"
+#include "base/StrongComponents.h"
 #include "problem/Dependencies.h"
 
 namespace depkeep {
@@ -16,11 +18,7 @@ Closure::Closure(const Dependencies& dependencies, std::size_t nameCount) : Clos
 }
 
 Closure::Closure(std::size_t nameCount)
-    : nameCount_(nameCount),
-      reached_(nameCount, 0),
-      cause_(nameCount, -1),
-      needed_(nameCount, 0),
-      scope_(nameCount, 0) {}
+    : nameCount_(nameCount), nameStates_(nameCount), needed_(nameCount, 0) {}
 
 void Closure::add(const NameId* leftFirst, const NameId* leftLast, const NameId* rightFirst,
                   const NameId* rightLast) {
@@ -32,38 +30,94 @@ void Closure::add(const NameId* leftFirst, const NameId* leftLast, const NameId*
 
 void Closure::ready() {
   const std::size_t count = split_.size();
-  leftSize_.resize(count);
-  counted_.assign(count, 0);
-  missing_.assign(count, 0);
-  firedAt_.assign(count, 0);
-  off_.assign(count, false);
-  watchBegin_.assign(nameCount_ + 1, 0);
+  dependencies_.assign(count, DependencyState{});
   derivable_.assign(nameCount_, false);
   for (std::size_t d = 0; d < count; ++d) {
     const IdSpan left = leftIds(d);
     for (NameId a : rightIds(d))
       if (std::find(left.begin(), left.end(), a) == left.end()) derivable_[a] = true;
   }
+  std::vector<std::uint32_t> watchBegin(nameCount_ + 1, 0);
   for (std::size_t d = 0; d < count; ++d) {
     const IdSpan left = leftIds(d);
-    leftSize_[d] = static_cast<std::uint32_t>(left.size());
+    DependencyState& state = dependencies_[d];
+    state.leftSize = static_cast<std::uint32_t>(left.size());
+    state.rightBegin = split_[d];
+    state.rightEnd = begin_[d + 1];
     if (left.empty()) emptyLeft_.push_back(static_cast<std::uint32_t>(d));
-    for (NameId a : left) ++watchBegin_[a + 1];
+    for (NameId a : left) ++watchBegin[a + 1];
   }
-  for (std::size_t a = 0; a < nameCount_; ++a) watchBegin_[a + 1] += watchBegin_[a];
-  watchers_.resize(watchBegin_.back());
-  std::vector<std::uint32_t> fill(watchBegin_.begin(), watchBegin_.end() - 1);
+  for (std::size_t a = 0; a < nameCount_; ++a) {
+    watchBegin[a + 1] += watchBegin[a];
+    nameStates_[a].watchBegin = watchBegin[a];
+  }
+  watchers_.resize(watchBegin.back());
   for (std::size_t d = 0; d < count; ++d)
-    for (NameId a : leftIds(d)) watchers_[fill[a]++] = static_cast<std::uint32_t>(d);
+    for (NameId a : leftIds(d)) watchers_[watchBegin[a]++] = static_cast<std::uint32_t>(d);
+  for (std::size_t a = 0; a < nameCount_; ++a) nameStates_[a].watchEnd = watchBegin[a];
+  findComponents();
+}
+
+void Closure::findComponents() {
+  IdLists edges;
+  for (std::size_t a = 0; a < nameCount_; ++a) {
+    const NameState& name = nameStates_[a];
+    for (std::uint32_t w = name.watchBegin; w < name.watchEnd; ++w) {
+      const std::uint32_t d = watchers_[w];
+      if (dependencies_[d].leftSize == 1)
+        for (NameId b : rightIds(d)) edges.push(b);
+    }
+    edges.close();
+  }
+  const std::size_t count = strong_components(edges, component_);
+  componentScope_.assign(count, 0);
+  componentScopeAt_.assign(count, 0);
+  componentSeedAt_.assign(count, 0);
+}
+
+NameList Closure::onePerCycle(const NameList& seed) {
+  work_ += seed.size();
+  if (switchedOff_ != 0) return seed;
+  const std::uint32_t epoch = next_epoch(seedEpoch_, componentSeedAt_);
+  NameList result;
+  for (NameId a : seed) {
+    const std::uint32_t c = component_[a];
+    if (componentSeedAt_[c] == epoch) continue;
+    componentSeedAt_[c] = epoch;
+    result.push_back(a);
+  }
+  return result;
+}
+
+bool Closure::cyclesCoverScope(const NameList& seed) {
+  if (switchedOff_ != 0) return false;
+  const std::uint32_t epoch = next_epoch(seedEpoch_, componentSeedAt_);
+  std::size_t covered = 0;
+  for (NameId a : seed) {
+    const std::uint32_t c = component_[a];
+    if (componentSeedAt_[c] == epoch) continue;
+    componentSeedAt_[c] = epoch;
+    if (componentScopeAt_[c] == scopeEpoch_) covered += componentScope_[c];
+  }
+  return covered == scopeSize_;
+}
+
+void Closure::nextEpoch() {
+  if (++epoch_ != 0) return;
+  // On wrap-around no old stamp may match again.
+  for (NameState& name : nameStates_) name.reached = 0;
+  for (DependencyState& dependency : dependencies_) dependency.counted = 0;
+  epoch_ = 1;
 }
 
 std::vector<int> Closure::dependenciesWithin(const NameList& names) {
   // Counts each dependency's left names in the scope, as a closure would.
-  next_epoch(epoch_, reached_, counted_);
+  nextEpoch();
   std::vector<int> within;
   for (std::uint32_t d : emptyLeft_) within.push_back(static_cast<int>(d));
   for (NameId a : names) {
-    for (std::uint32_t w = watchBegin_[a]; w < watchBegin_[a + 1]; ++w) {
+    const NameState& name = nameStates_[a];
+    for (std::uint32_t w = name.watchBegin; w < name.watchEnd; ++w) {
       const std::uint32_t d = watchers_[w];
       if (countDown(d)) within.push_back(static_cast<int>(d));
     }
@@ -73,61 +127,78 @@ std::vector<int> Closure::dependenciesWithin(const NameList& names) {
 }
 
 void Closure::setScope(const NameId* first, const NameId* last) {
-  next_epoch(scopeEpoch_, scope_);
+  if (++scopeEpoch_ == 0) {
+    for (NameState& name : nameStates_) name.scope = 0;
+    std::fill(componentScopeAt_.begin(), componentScopeAt_.end(), 0);
+    scopeEpoch_ = 1;
+  }
   scopeSize_ = 0;
-  for (const NameId* a = first; a != last; ++a)
-    if (scope_[*a] != scopeEpoch_) {
-      scope_[*a] = scopeEpoch_;
-      ++scopeSize_;
+  for (const NameId* a = first; a != last; ++a) {
+    if (nameStates_[*a].scope == scopeEpoch_) continue;
+    nameStates_[*a].scope = scopeEpoch_;
+    ++scopeSize_;
+    const std::uint32_t c = component_[*a];
+    if (componentScopeAt_[c] != scopeEpoch_) {
+      componentScopeAt_[c] = scopeEpoch_;
+      componentScope_[c] = 0;
     }
+    ++componentScope_[c];
+  }
 }
 
 void Closure::reach(NameId a, int by) {
-  reached_[a] = epoch_;
-  cause_[a] = by;
+  NameState& name = nameStates_[a];
+  name.reached = epoch_;
+  name.cause = by;
   names_.push_back(a);
-  if (scope_[a] == scopeEpoch_) ++scopeReached_;
+  if (name.scope == scopeEpoch_) ++scopeReached_;
 }
 
 bool Closure::countDown(std::uint32_t d) {
   ++work_;
-  if (counted_[d] != epoch_) {
-    counted_[d] = epoch_;
-    missing_[d] = leftSize_[d];
+  DependencyState& state = dependencies_[d];
+  if (state.counted != epoch_) {
+    state.counted = epoch_;
+    state.missing = state.leftSize & ~kOff;
   }
-  return --missing_[d] == 0;
+  return --state.missing == 0;
 }
 
 void Closure::fire(std::uint32_t d) {
-  firedAt_[d] = fired_++;
+  DependencyState& state = dependencies_[d];
+  state.firedAt = fired_++;
   // A long right side costs its length even when the closure stops early.
-  work_ += rightIds(d).size();
-  for (NameId b : rightIds(d))
-    if (reached_[b] != epoch_) reach(b, static_cast<int>(d));
+  work_ += state.rightEnd - state.rightBegin;
+  for (std::uint32_t i = state.rightBegin; i < state.rightEnd; ++i) {
+    const NameId b = ids_[i];
+    if (nameStates_[b].reached != epoch_) reach(b, static_cast<int>(d));
+  }
 }
 
 void Closure::start(const NameId* first, const NameId* last) {
   // A long seed costs its length even when the closure stops early.
   work_ += static_cast<std::uint64_t>(last - first);
-  next_epoch(epoch_, reached_, counted_);
+  nextEpoch();
   names_.clear();
   queueHead_ = 0;
   scopeReached_ = 0;
   fired_ = 0;
   for (const NameId* a = first; a != last; ++a)
-    if (reached_[*a] != epoch_) reach(*a, -1);
+    if (nameStates_[*a].reached != epoch_) reach(*a, -1);
   for (std::uint32_t d : emptyLeft_)
-    if (!off_[d]) fire(d);
+    if ((dependencies_[d].leftSize & kOff) == 0) fire(d);
 }
 
 template <typename Stop>
 void Closure::run(Stop stop) {
   while (!stop() && queueHead_ < names_.size()) {
-    const NameId a = names_[queueHead_++];
+    const NameState& name = nameStates_[names_[queueHead_++]];
+    // On a large problem each visit misses the cache: ask ahead for the
+    // next names and dependencies, so that the misses overlap.
     ++work_;
-    for (std::uint32_t w = watchBegin_[a]; w < watchBegin_[a + 1]; ++w) {
+    for (std::uint32_t w = name.watchBegin; w < name.watchEnd; ++w) {
       const std::uint32_t d = watchers_[w];
-      if (countDown(d) && !off_[d]) fire(d);
+      if (countDown(d) && (dependencies_[d].leftSize & kOff) == 0) fire(d);
     }
   }
 }
@@ -140,12 +211,13 @@ const std::vector<NameId>& Closure::close(const NameId* first, const NameId* las
 
 bool Closure::reaches(const NameList& seed, NameId target) {
   start(seed.data(), seed.data() + seed.size());
-  run([&] { return reached_[target] == epoch_; });
-  return reached_[target] == epoch_;
+  run([&] { return nameStates_[target].reached == epoch_; });
+  return nameStates_[target].reached == epoch_;
 }
 
 bool Closure::coversScope(const NameList& seed) {
   start(seed.data(), seed.data() + seed.size());
+  if (cyclesCoverScope(seed)) return true;
   run([&] { return scopeReached_ == scopeSize_; });
   return scopeReached_ == scopeSize_;
 }
@@ -158,7 +230,7 @@ std::vector<std::uint32_t> Closure::markNeeded(NameId target) {
   while (!stack.empty()) {
     const NameId a = stack.back();
     stack.pop_back();
-    const int d = cause_[a];
+    const int d = nameStates_[a].cause;
     if (d < 0) continue;
     steps.push_back(static_cast<std::uint32_t>(d));
     for (NameId b : leftIds(static_cast<std::size_t>(d)))
@@ -174,7 +246,7 @@ NameList Closure::support(NameId target) {
   markNeeded(target);
   NameList seeds;
   for (NameId a : names_) {
-    if (cause_[a] >= 0) break;  // the seed comes first
+    if (nameStates_[a].cause >= 0) break;  // the seed comes first
     if (needed_[a] == neededEpoch_) seeds.push_back(a);
   }
   return seeds;
@@ -182,14 +254,16 @@ NameList Closure::support(NameId target) {
 
 std::vector<DesignStep> Closure::derive(NameId target) {
   std::vector<std::uint32_t> steps = markNeeded(target);
-  std::sort(steps.begin(), steps.end(),
-            [&](std::uint32_t x, std::uint32_t y) { return firedAt_[x] < firedAt_[y]; });
+  std::sort(steps.begin(), steps.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return dependencies_[x].firedAt < dependencies_[y].firedAt;
+  });
   steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
   std::vector<DesignStep> result;
   for (std::uint32_t d : steps) {
     DesignStep step{static_cast<int>(d), {}};
     for (NameId b : rightIds(d))
-      if (needed_[b] == neededEpoch_ && cause_[b] == static_cast<int>(d)) step.adds.push_back(b);
+      if (needed_[b] == neededEpoch_ && nameStates_[b].cause == static_cast<int>(d))
+        step.adds.push_back(b);
     result.push_back(std::move(step));
   }
   return result;

@@ -42,9 +42,16 @@ class Closure {
   // not on its left side); a name on none lies in every superkey.
   bool derivable(NameId a) const { return derivable_[a]; }
   // How many dependencies have `a` on their left side.
-  std::size_t watcherCount(NameId a) const { return watchBegin_[a + 1] - watchBegin_[a]; }
+  std::size_t watcherCount(NameId a) const {
+    return nameStates_[a].watchEnd - nameStates_[a].watchBegin;
+  }
   // A dependency switched off takes no part in closures until switched on.
-  void enable(std::size_t d, bool on) { off_[d] = !on; }
+  void enable(std::size_t d, bool on) {
+    const bool wasOn = (dependencies_[d].leftSize & kOff) == 0;
+    if (wasOn == on) return;
+    dependencies_[d].leftSize ^= kOff;
+    switchedOff_ += on ? -1 : 1;
+  }
   // The dependencies whose left side lies in `names` (no name twice),
   // ascending.
   std::vector<int> dependenciesWithin(const NameList& names);
@@ -57,21 +64,30 @@ class Closure {
   // Closes `seed` until `target` is reached; true when it is.
   bool reaches(const NameList& seed, NameId target);
   // Closes `seed` until every name of the scope is reached; true when
-  // they all are (the seed is a superkey of the scope).
+  // they all are (the seed is a superkey of the scope). When each name of
+  // the scope lies on a cycle of single-name left sides through a name of
+  // the seed (a ring's), it answers true without a closure; the last
+  // closure then holds the seed alone.
   bool coversScope(const NameList& seed);
+
+  // The first name of `seed` on each cycle of single-name left sides, in
+  // order: the names of a cycle imply each other. Counts |seed| as work.
+  NameList onePerCycle(const NameList& seed);
+  // True when the cycles through names of `seed` hold the whole scope.
+  bool cyclesCoverScope(const NameList& seed);
 
   // The scope: the names a closure counts; coversScope() stops at them.
   void setScope(const NameId* first, const NameId* last);
   void setScope(const NameList& scope) { setScope(scope.data(), scope.data() + scope.size()); }
-  bool inScope(NameId a) const { return scope_[a] == scopeEpoch_; }
+  bool inScope(NameId a) const { return nameStates_[a].scope == scopeEpoch_; }
   std::size_t scopeSize() const { return scopeSize_; }
 
   // About the last closure: whether it holds `a`, how many scope names it
   // reached, and the dependency that added `a` (-1 for the seed's names).
-  bool holds(NameId a) const { return reached_[a] == epoch_; }
+  bool holds(NameId a) const { return nameStates_[a].reached == epoch_; }
   std::size_t scopeReached() const { return scopeReached_; }
   const std::vector<NameId>& names() const { return names_; }
-  int cause(NameId a) const { return cause_[a]; }
+  int cause(NameId a) const { return nameStates_[a].cause; }
 
   // The steps that derive `target`, which the last closure holds, from its
   // seed: only the dependencies it needs, in the order they fired, each
@@ -85,6 +101,10 @@ class Closure {
 
  private:
   void start(const NameId* first, const NameId* last);
+  void nextEpoch();
+  // Names that imply each other through single-name left sides share a
+  // component.
+  void findComponents();
   // Takes up queued names until none is left or `stop()` holds.
   template <typename Stop>
   void run(Stop stop);
@@ -102,21 +122,39 @@ class Closure {
   std::vector<NameId> ids_;
   std::vector<std::uint32_t> begin_{0};
   std::vector<std::uint32_t> split_;
-  std::vector<bool> off_;
   std::vector<bool> derivable_;
   std::size_t nameCount_;
   // For each name, the dependencies whose left side holds it.
-  std::vector<std::uint32_t> watchBegin_;
   std::vector<std::uint32_t> watchers_;
-  std::vector<std::uint32_t> leftSize_;
   std::vector<std::uint32_t> emptyLeft_;  // dependencies with an empty left side
 
+  // What a closure reads and stamps of one dependency, together: on a large
+  // problem each visit is a cache miss, one instead of several.
+  struct DependencyState {
+    std::uint32_t counted = 0;   // its counter is live in this epoch
+    std::uint32_t missing = 0;   // left names not yet reached
+    std::uint32_t firedAt = 0;   // its place in the firing order
+    std::uint32_t leftSize = 0;  // kOff set while switched off
+    std::uint32_t rightBegin = 0, rightEnd = 0;
+  };
+  static constexpr std::uint32_t kOff = std::uint32_t{1} << 31;
+  // The same for one name.
+  struct NameState {
+    std::uint32_t reached = 0;  // reached in this closure
+    std::int32_t cause = -1;    // the dependency that added it
+    std::uint32_t scope = 0;    // in the scope's epoch
+    std::uint32_t watchBegin = 0, watchEnd = 0;
+  };
+  std::vector<DependencyState> dependencies_;
+  std::vector<NameState> nameStates_;
+  std::ptrdiff_t switchedOff_ = 0;
+
+  std::vector<std::uint32_t> component_;       // by name
+  std::vector<std::uint32_t> componentScope_;  // by component: its names in the scope
+  std::vector<std::uint32_t> componentScopeAt_, componentSeedAt_;  // epoch stamps
+  std::uint32_t seedEpoch_ = 0;
+
   std::uint32_t epoch_ = 0;
-  std::vector<std::uint32_t> reached_;  // a name: reached in this closure
-  std::vector<std::uint32_t> counted_;  // a dependency: its counter is live
-  std::vector<std::uint32_t> missing_;  // a dependency: left names not yet reached
-  std::vector<std::int32_t> cause_;     // a name: the dependency that added it
-  std::vector<std::uint32_t> firedAt_;  // a dependency: its place in the firing order
   std::uint32_t fired_ = 0;
   std::uint32_t neededEpoch_ = 0;
   std::vector<std::uint32_t> needed_;  // a name: derive() needs it
@@ -124,7 +162,6 @@ class Closure {
   std::size_t queueHead_ = 0;
 
   std::uint32_t scopeEpoch_ = 0;
-  std::vector<std::uint32_t> scope_;
   std::size_t scopeSize_ = 0;
   std::size_t scopeReached_ = 0;
 

@@ -33,6 +33,14 @@ LocalSet SchemaScope::close(const LocalSet& x) {
 
 bool SchemaScope::superkey(const LocalSet& x) { return closure_.coversScope(seed(x)); }
 
+LocalSet SchemaScope::onePerCycle(const LocalSet& x) {
+  const NameList names = seed(x);
+  if (!closure_.cyclesCoverScope(names)) return x;
+  LocalSet result(size());
+  for (NameId a : closure_.onePerCycle(names)) result.add(localOf_[a]);
+  return result;
+}
+
 bool SchemaScope::reaches(const LocalSet& x, std::size_t target) {
   return closure_.reaches(seed(x), names_[target]);
 }

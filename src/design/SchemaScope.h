@@ -46,6 +46,9 @@ class SchemaScope {
   LocalSet close(const LocalSet& x);
   // True when X+ holds R.
   bool superkey(const LocalSet& x);
+  // X less the names that others of X imply through cycles, when X is a
+  // superkey by its cycles alone; X otherwise.
+  LocalSet onePerCycle(const LocalSet& x);
   // True when X+ holds the name at place `target`.
   bool reaches(const LocalSet& x, std::size_t target);
 
