@@ -275,6 +275,7 @@ TEST(DesignTest, TextbookSchemas) {
       {"(A, B, C)\n\nD -> E\n", NormalForm::kBCNF, 1},       // names in no dependency
       {"(A, C)\n\nA -> B\nB -> C\n", NormalForm::kBCNF, 1},  // derived through B outside
       {"(B, C)\n\n-> B\n", NormalForm::k1NF, 1},  // {} -> B: B non-prime, {} inside the key C
+      {"(A, B)\n(B, C)\n(C, D)\n\nA -> B\nB -> C\nC -> A\nC, D -> A\n", NormalForm::kBCNF, 2},
   };
   for (const auto& c : cases) {
     const Problem problem = read_problem(c.text);
@@ -328,6 +329,37 @@ TEST(DesignTest, KeysCutAtTheLimitStillDecideTheForm) {
   EXPECT_TRUE(schema.fails[0]);
 }
 
+TEST(DesignTest, RingsAreJudgedWithoutGoingRound) {
+  // Every name of a ring implies all the others: each closure would go
+  // round the whole ring, n steps, for each of n dependencies and schemas.
+  const int n = 3000;
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text += "(A" + std::to_string(i) + ", A" + std::to_string((i + 1) % n) + ")\n";
+  text += "\n";
+  for (int i = 0; i < n; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string((i + 1) % n) + "\n";
+  const Problem problem = read_problem(text);
+  DesignLimits limits;
+  limits.totalBudget = 200'000;
+  const DesignAccount account =
+      design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
+  EXPECT_TRUE(account.complete);
+  EXPECT_EQ(account.cover.size(), static_cast<std::size_t>(n));
+  for (const SchemaDesign& schema : account.schemas) {
+    EXPECT_EQ(schema.keys.size(), 2u);
+    EXPECT_EQ(schema.normalForm, NormalForm::kBCNF);
+  }
+  // Every name is a key of the whole; the search lists as many as its own
+  // budget allows.
+  ASSERT_FALSE(account.universeDesign.keys.empty());
+  for (const NameList& key : account.universeDesign.keys) EXPECT_EQ(key.size(), 1u);
+  ASSERT_EQ(account.bcnf.size(), 1u);
+  EXPECT_EQ(account.bcnf[0].size(), static_cast<std::size_t>(n));
+  EXPECT_TRUE(account.bcnfLost.empty());
+  EXPECT_EQ(account.synthesis.size(), static_cast<std::size_t>(n));
+}
+
 TEST(DesignTest, ACoverThatCannotFinishGivesUpEarly) {
   // Each Ai, Bi -> Ci first: dropping Bi closes {Ai} round the whole cycle
   // A0 -> A1 -> ... -> A0, so every one costs about n steps.
@@ -351,8 +383,10 @@ TEST(DesignTest, ACoverThatCannotFinishGivesUpEarly) {
   for (const auto& c : cases) {
     Closure closure(*problem.dependencies, names);
     std::vector<CoverDependency> cover;
-    EXPECT_EQ(minimal_cover(*problem.dependencies, closure, c.limit, cover), c.done) << c.limit;
-    EXPECT_LE(closure.work(), c.mostWork) << c.limit;
+    std::uint64_t ownWork = 0;
+    EXPECT_EQ(minimal_cover(*problem.dependencies, closure, c.limit, cover, ownWork), c.done)
+        << c.limit;
+    EXPECT_LE(closure.work() + ownWork, c.mostWork) << c.limit;
     EXPECT_EQ(cover.empty(), !c.done) << c.limit;
   }
 }

@@ -90,6 +90,7 @@ std::vector<NameList> split_on_dependencies(const NameList& universe, Closure& c
     pending.pop_back();
     ++mark;
     for (NameId a : s) inS[a] = mark;
+    closure.setScope(s);
     bool split = false;
     for (std::size_t d = 0; d < closure.count() && !split; ++d) {
       if (closure.work() > workLimit) {
@@ -105,6 +106,7 @@ std::vector<NameList> split_on_dependencies(const NameList& universe, Closure& c
           }))
         continue;
       const NameList seed(left.begin(), left.end());
+      if (closure.cyclesCoverScope(seed)) continue;  // a superkey of S, on cycles alone
       ++closed;
       for (NameId a : closure.close(seed)) inClosure[a] = closed;
       if (std::all_of(s.begin(), s.end(), [&](NameId a) { return inClosure[a] == closed; }))
@@ -131,7 +133,14 @@ bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLi
   schemas.clear();
   NameList sorted = universe;
   std::sort(sorted.begin(), sorted.end());
-  for (const NameList& piece : split_on_dependencies(sorted, closure, workLimit)) {
+  const std::vector<NameList> pieces = split_on_dependencies(sorted, closure, workLimit);
+  if (pieces.size() == 1 && pieces.front().size() == sorted.size() && closure.work() <= workLimit) {
+    // No dependency of the list breaks BCNF on the whole: then none that
+    // it implies does either.
+    schemas = pieces;
+    return true;
+  }
+  for (const NameList& piece : pieces) {
     if (!tsou_fischer(piece, closure, workLimit, schemas)) {
       schemas.clear();
       return false;
@@ -141,9 +150,9 @@ bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLi
   return true;
 }
 
-std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, const Closure& list,
-                                   Closure& closure) {
-  std::vector<int> lost;
+bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list, Closure& closure,
+                       std::uint64_t workLimit, std::vector<int>& lost) {
+  lost.clear();
   std::vector<std::uint32_t> inZ(closure.nameCount(), 0);
   std::uint32_t mark = 0;
   // (Z & R)+ & R by schema and Z & R: walks meet the same parts again and
@@ -169,7 +178,27 @@ std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, const C
   std::vector<std::uint32_t> queued(schemas.size(), 0);
   std::vector<std::size_t> queue;
   NameList inside;
+  // A dependency that one schema holds whole is kept without a walk; a
+  // name in many schemas is not worth the search.
+  constexpr std::size_t kSchemasTried = 16;
+  auto heldWhole = [&](std::size_t d) {
+    const IdSpan left = list.leftIds(d), right = list.rightIds(d);
+    const IdSpan some = left.empty() ? right : left;
+    if (some.empty()) return true;
+    const std::vector<std::size_t>& holders = schemasOf[*some.begin()];
+    if (holders.size() > kSchemasTried) return false;
+    auto holds = [&](const NameList& schema, IdSpan names) {
+      return std::all_of(names.begin(), names.end(), [&](NameId a) {
+        return std::binary_search(schema.begin(), schema.end(), a);
+      });
+    };
+    return std::any_of(holders.begin(), holders.end(), [&](std::size_t s) {
+      return holds(schemas[s], left) && holds(schemas[s], right);
+    });
+  };
   for (std::size_t d = 0; d < list.count(); ++d) {
+    if (closure.work() > workLimit) return false;
+    if (heldWhole(d)) continue;
     ++mark;
     queue.clear();
     auto take = [&](NameId a) {
@@ -204,7 +233,7 @@ std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, const C
     }
     if (!holdsRight()) lost.push_back(static_cast<int>(d));
   }
-  return lost;
+  return true;
 }
 
 }  // namespace depkeep

@@ -21,9 +21,10 @@ bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLi
 // The dependencies of `list` (indexes, ascending) that `schemas` do not
 // preserve: X -> Y is preserved when Y lies in Z, the least set holding X
 // with Z + ((Z & R)+ & R) = Z for every schema R. `closure` closes under
-// a list equivalent to `list` (or `list` itself); sets its scope.
-std::vector<int> lost_dependencies(const std::vector<NameList>& schemas, const Closure& list,
-                                   Closure& closure);
+// a list equivalent to `list` (or `list` itself); sets its scope. Stops,
+// returning false, once `closure` has done `workLimit` work in all.
+bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list, Closure& closure,
+                       std::uint64_t workLimit, std::vector<int>& lost);
 
 }  // namespace depkeep
 

@@ -59,8 +59,9 @@ bool bound_to_pass(std::uint64_t before, std::uint64_t work, std::size_t done, s
 }  // namespace
 
 bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
-                   std::vector<CoverDependency>& cover) {
+                   std::vector<CoverDependency>& cover, std::uint64_t& ownWork) {
   cover.clear();
+  ownWork = 0;
   std::size_t rights = 0;
   for (int d = 0; d < dependencies.count(); ++d) rights += dependencies.rightIds(d).size();
   cover.reserve(rights);
@@ -101,20 +102,28 @@ bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint
             &dependency.right, &dependency.right + 1);
   own.ready();
   std::vector<bool> keep(cover.size(), true);
+  // A name that only one kept dependency gives can come from no other:
+  // that dependency stays, without a closure (a ring's each).
+  std::vector<std::uint32_t> givers(closure.nameCount(), 0);
+  for (const CoverDependency& dependency : cover) ++givers[dependency.right];
   for (std::size_t i = 0; i < cover.size(); ++i) {
+    if (givers[cover[i].right] == 1) continue;
     if (own.work() + closure.work() > workLimit ||
         bound_to_pass(closure.work(), own.work(), i, cover.size(), workLimit)) {
+      ownWork = own.work();
       cover.clear();
       return false;
     }
     own.enable(i, false);
     if (own.reaches(cover[i].left, cover[i].right)) {
       keep[i] = false;
+      --givers[cover[i].right];
     } else {
       own.enable(i, true);
     }
   }
   keep_marked(cover, keep);
+  ownWork = own.work();
   return true;
 }
 

@@ -18,9 +18,11 @@ class Dependencies;
 // Stops, returning false and an empty cover, once `closure` has done
 // `workLimit` work in all, or sooner, once the work of a pass over the
 // dependencies so far, spread evenly over the whole pass, shows that it
-// would pass `workLimit` (checked at each eighth of the pass).
+// would pass `workLimit` (checked at each eighth of the pass). The pass
+// that drops implied dependencies closes with an engine of its own, whose
+// work `ownWork` receives: `closure` does not count it, the budget does.
 bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
-                   std::vector<CoverDependency>& cover);
+                   std::vector<CoverDependency>& cover, std::uint64_t& ownWork);
 
 }  // namespace depkeep
 

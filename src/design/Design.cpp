@@ -126,7 +126,9 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   DesignAccount account;
   const std::size_t nameCount = decomposition.table()->size();
   Closure original(dependencies, nameCount);
-  account.coverDone = minimal_cover(dependencies, original, limits.totalBudget, account.cover);
+  std::uint64_t coverPassWork = 0;
+  account.coverDone =
+      minimal_cover(dependencies, original, limits.totalBudget, account.cover, coverPassWork);
   // Everything else closes under the cover when there is one: equivalent,
   // and smaller.
   Closure cover(nameCount);
@@ -135,7 +137,9 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
               &dependency.right, &dependency.right + 1);
   cover.ready();
   Closure& closure = account.coverDone ? cover : original;
-  auto spent = [&] { return original.work() + cover.work() > limits.totalBudget; };
+  // Work done so far, by every closure engine of the account.
+  auto used = [&] { return coverPassWork + original.work() + cover.work(); };
+  auto spent = [&] { return used() > limits.totalBudget; };
   std::vector<std::uint32_t> localOf(nameCount, 0);
   auto cut = [] {
     SchemaDesign design;
@@ -167,8 +171,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   if (!account.universeDesign.keys.empty()) {
     universeKey = account.universeDesign.keys.front();
   } else if (!spent()) {
-    const std::uint64_t used = original.work() + cover.work();
-    Budget rest(closure, limits.totalBudget - std::min(limits.totalBudget, used));
+    Budget rest(closure, limits.totalBudget - std::min(limits.totalBudget, used()));
     LocalSet key = LocalSet::full(nameCount);
     // Cut short, it leaves the account's budget spent, and no key.
     if (reduce_to_key(universe, key, rest)) universeKey = universe.ids(key);
@@ -182,12 +185,12 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     account.repair = repair(decomposition, dependencies, found.lostDependencies, found.lossless,
                             universeKey, closure);
   }
-  const std::uint64_t other = &closure == &cover ? original.work() : cover.work();
+  const std::uint64_t other = coverPassWork + (&closure == &cover ? original.work() : cover.work());
+  const std::uint64_t bcnfLimit = limits.totalBudget - std::min(limits.totalBudget, other);
   account.bcnfDone =
-      !spent() &&
-      bcnf_split(account.universe, closure,
-                 limits.totalBudget - std::min(limits.totalBudget, other), account.bcnf);
-  if (account.bcnfDone) account.bcnfLost = lost_dependencies(account.bcnf, original, closure);
+      !spent() && bcnf_split(account.universe, closure, bcnfLimit, account.bcnf) &&
+      lost_dependencies(account.bcnf, original, closure, bcnfLimit, account.bcnfLost);
+  if (!account.bcnfDone) account.bcnf.clear();
   account.complete = account.coverDone && account.synthesisDone && account.repairDone &&
                      account.bcnfDone && !spent();
   return account;
