@@ -376,17 +376,22 @@ TEST(DesignTest, ACoverThatCannotFinishGivesUpEarly) {
     std::uint64_t limit;
     bool done;
     std::uint64_t mostWork;
+    bool hopeless;
   } cases[] = {
-      {2'000'000, false, 1'200'000},  // bound to pass the limit: stops at the first eighth
-      {20'000'000, true, 20'000'000},
+      // bound to pass eight times the limit: stops at 16 dependencies
+      {200'000, false, 80'000, true},
+      // bound to pass the limit: stops at the first eighth
+      {2'000'000, false, 1'200'000, false},
+      {20'000'000, true, 20'000'000, false},
   };
   for (const auto& c : cases) {
     Closure closure(*problem.dependencies, names);
     std::vector<CoverDependency> cover;
-    std::uint64_t ownWork = 0;
-    EXPECT_EQ(minimal_cover(*problem.dependencies, closure, c.limit, cover, ownWork), c.done)
+    CoverRun run;
+    EXPECT_EQ(minimal_cover(*problem.dependencies, closure, c.limit, cover, run), c.done)
         << c.limit;
-    EXPECT_LE(closure.work() + ownWork, c.mostWork) << c.limit;
+    EXPECT_LE(closure.work() + run.ownWork, c.mostWork) << c.limit;
+    EXPECT_EQ(run.hopeless, c.hopeless) << c.limit;
     EXPECT_EQ(cover.empty(), !c.done) << c.limit;
   }
 }

@@ -46,22 +46,28 @@ void drop_repeats(std::vector<CoverDependency>& cover) {
 
 // Whether a pass over `total` dependencies, `done` of them having cost
 // `work` after `before` was spent, is bound to pass `limit`, spread evenly;
-// asked at each eighth of the pass. On problems whose closures reach most
-// names the cover cannot finish, and finding that out only at the limit
-// would spend the whole budget for nothing.
+// asked at each eighth of the pass, and, for passing eight times the limit
+// (`hopeless`), at 16, 32, 64, ... before the first eighth. On problems
+// whose closures reach most names the cover cannot finish, and finding
+// that out only at the limit would spend the whole budget for nothing.
 bool bound_to_pass(std::uint64_t before, std::uint64_t work, std::size_t done, std::size_t total,
-                   std::uint64_t limit) {
+                   std::uint64_t limit, bool& hopeless) {
   const std::size_t eighth = std::max<std::size_t>(total / 8, 1);
-  if (done == 0 || done % eighth != 0) return false;
-  return before + work * total / done > limit;
+  if (done == 0) return false;
+  const std::uint64_t projected = before + work * total / done;
+  if (done < eighth && done >= 16 && (done & (done - 1)) == 0 && projected / 8 > limit) {
+    hopeless = true;
+    return true;
+  }
+  return done % eighth == 0 && projected > limit;
 }
 
 }  // namespace
 
 bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
-                   std::vector<CoverDependency>& cover, std::uint64_t& ownWork) {
+                   std::vector<CoverDependency>& cover, CoverRun& run) {
   cover.clear();
-  ownWork = 0;
+  run = CoverRun{};
   std::size_t rights = 0;
   for (int d = 0; d < dependencies.count(); ++d) rights += dependencies.rightIds(d).size();
   cover.reserve(rights);
@@ -78,7 +84,7 @@ bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint
   const std::uint64_t before = closure.work();
   for (std::size_t d = 0; d < cover.size(); ++d) {
     if (closure.work() > workLimit ||
-        bound_to_pass(before, closure.work() - before, d, cover.size(), workLimit)) {
+        bound_to_pass(before, closure.work() - before, d, cover.size(), workLimit, run.hopeless)) {
       cover.clear();
       return false;
     }
@@ -109,8 +115,8 @@ bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint
   for (std::size_t i = 0; i < cover.size(); ++i) {
     if (givers[cover[i].right] == 1) continue;
     if (own.work() + closure.work() > workLimit ||
-        bound_to_pass(closure.work(), own.work(), i, cover.size(), workLimit)) {
-      ownWork = own.work();
+        bound_to_pass(closure.work(), own.work(), i, cover.size(), workLimit, run.hopeless)) {
+      run.ownWork = own.work();
       cover.clear();
       return false;
     }
@@ -123,7 +129,7 @@ bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint
     }
   }
   keep_marked(cover, keep);
-  ownWork = own.work();
+  run.ownWork = own.work();
   return true;
 }
 

@@ -18,11 +18,18 @@ class Dependencies;
 // Stops, returning false and an empty cover, once `closure` has done
 // `workLimit` work in all, or sooner, once the work of a pass over the
 // dependencies so far, spread evenly over the whole pass, shows that it
-// would pass `workLimit` (checked at each eighth of the pass). The pass
-// that drops implied dependencies closes with an engine of its own, whose
-// work `ownWork` receives: `closure` does not count it, the budget does.
+// would pass `workLimit` (checked at each eighth of the pass).
+struct CoverRun {
+  // The pass that drops implied dependencies closes with an engine of its
+  // own: `closure` does not count its work, the budget does.
+  std::uint64_t ownWork = 0;
+  // Measured at 16, 32, 64, ... dependencies, before the first eighth, a
+  // pass was bound to need more than eight times `workLimit`: closures on
+  // this problem are far too dear for the budget.
+  bool hopeless = false;
+};
 bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
-                   std::vector<CoverDependency>& cover, std::uint64_t& ownWork);
+                   std::vector<CoverDependency>& cover, CoverRun& run);
 
 }  // namespace depkeep
 

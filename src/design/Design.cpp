@@ -126,9 +126,9 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   DesignAccount account;
   const std::size_t nameCount = decomposition.table()->size();
   Closure original(dependencies, nameCount);
-  std::uint64_t coverPassWork = 0;
+  CoverRun coverRun;
   account.coverDone =
-      minimal_cover(dependencies, original, limits.totalBudget, account.cover, coverPassWork);
+      minimal_cover(dependencies, original, limits.totalBudget, account.cover, coverRun);
   // Everything else closes under the cover when there is one: equivalent,
   // and smaller.
   Closure cover(nameCount);
@@ -138,8 +138,10 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   cover.ready();
   Closure& closure = account.coverDone ? cover : original;
   // Work done so far, by every closure engine of the account.
-  auto used = [&] { return coverPassWork + original.work() + cover.work(); };
-  auto spent = [&] { return used() > limits.totalBudget; };
+  auto used = [&] { return coverRun.ownWork + original.work() + cover.work(); };
+  // A hopeless cover ends the account: the schemas close with the same
+  // dear closures, and would spend the budget deciding nothing.
+  auto spent = [&] { return coverRun.hopeless || used() > limits.totalBudget; };
   std::vector<std::uint32_t> localOf(nameCount, 0);
   auto cut = [] {
     SchemaDesign design;
@@ -152,6 +154,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
       closure.count(), nameCount, [&closure](std::size_t d) { return closure.rightIds(d); });
   std::vector<std::uint32_t> seen(closure.count(), 0);
   std::uint32_t mark = 0;
+  account.schemas.reserve(static_cast<std::size_t>(decomposition.count()));
   for (int j = 0; j < decomposition.count(); ++j) {
     if (spent()) {
       account.schemas.push_back(cut());
@@ -185,7 +188,8 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     account.repair = repair(decomposition, dependencies, found.lostDependencies, found.lossless,
                             universeKey, closure);
   }
-  const std::uint64_t other = coverPassWork + (&closure == &cover ? original.work() : cover.work());
+  const std::uint64_t other =
+      coverRun.ownWork + (&closure == &cover ? original.work() : cover.work());
   const std::uint64_t bcnfLimit = limits.totalBudget - std::min(limits.totalBudget, other);
   account.bcnfDone =
       !spent() && bcnf_split(account.universe, closure, bcnfLimit, account.bcnf) &&
