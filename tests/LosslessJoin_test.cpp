@@ -173,6 +173,40 @@ TEST(LosslessJoinTest, RingProofsStayLinear) {
   }
 }
 
+// A chain of pairs Ai, Bi -> Ai+1 and -> Bi+1, where each Ti comes only
+// from the far end: An, Bn -> T1 ... Tn, each in a schema (An, Bn, Ti). A
+// visit of such a schema closing An, Bn counted down half their
+// dependencies each time, which outgrew the pairwise budget and left a
+// chase of every row, whose proof listed n^2 steps.
+TEST(LosslessJoinTest, PairsWithTargetsAtTheFarEndStayLinear) {
+  auto name = [](char c, int i) { return c + std::to_string(i); };
+  for (int n : {60, 1000}) {
+    std::string schemas, dependencies;
+    for (int i = 1; i < n; ++i) {
+      const std::string pair = name('A', i) + ", " + name('B', i);
+      schemas +=
+          "(" + pair + ", " + name('A', i + 1) + ")\n(" + pair + ", " + name('B', i + 1) + ")\n";
+      dependencies += pair + " -> " + name('A', i + 1) + "\n" + pair + " -> " + name('B', i + 1) +
+                      "\n" + pair + " -> " + name('T', i) + "\n";
+    }
+    const std::string end = name('A', n) + ", " + name('B', n);
+    for (int i = 1; i < n; ++i) {
+      schemas += "(" + end + ", " + name('T', i) + ")\n";
+      dependencies += end + " -> " + name('T', i) + "\n";
+    }
+    const Problem problem = read_problem(schemas + "\n" + dependencies);
+    const LosslessAccount account = decide_lossless(*problem.decomposition, *problem.dependencies);
+    ASSERT_TRUE(account.lossless) << n;
+    EXPECT_LE(account.steps.size(), 4u * static_cast<std::size_t>(n));
+    // The reference checker replays the chase cell by cell: small only.
+    if (n <= 100) {
+      EXPECT_EQ(
+          reference::certificate_fault(model_of(problem), account, *problem.decomposition->table()),
+          "");
+    }
+  }
+}
+
 // Takes `name` out of the two tuples' own lists.
 NameId drop(LosslessAccount& account, NameId name) {
   for (auto* side : {&account.first, &account.second})

@@ -16,6 +16,7 @@ DependencyIndex::DependencyIndex(const Dependencies& dependencies, std::size_t n
     if (dependencies.leftIds(d).empty()) emptyLeft_.push_back(static_cast<std::uint32_t>(d));
   }
   watchers_ = left_.transpose(nameCount);
+  givers_ = right_.transpose(nameCount);
 }
 
 }  // namespace depkeep

@@ -12,7 +12,7 @@ namespace depkeep {
 class Dependencies;
 
 // The dependencies as flat lists of name ids, for the chase: each side by
-// dependency, and the dependencies by the names of their left sides.
+// dependency, and the dependencies by the names of either side.
 class DependencyIndex {
  public:
   // `nameCount` bounds every id of `dependencies`' table.
@@ -23,11 +23,13 @@ class DependencyIndex {
   IdSpan right(std::size_t dependency) const { return right_[dependency]; }
   // The dependencies whose left side holds `name`, ascending.
   IdSpan watchers(NameId name) const { return watchers_[name]; }
+  // The dependencies whose right side holds `name`, ascending.
+  IdSpan givers(NameId name) const { return givers_[name]; }
   // The dependencies with an empty left side, ascending.
   const std::vector<std::uint32_t>& emptyLeft() const { return emptyLeft_; }
 
  private:
-  IdLists left_, right_, watchers_;
+  IdLists left_, right_, watchers_, givers_;
   std::vector<std::uint32_t> emptyLeft_;
 };
 

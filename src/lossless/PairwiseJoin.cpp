@@ -108,6 +108,7 @@ PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
   if (targetsLeft_ == 0 || agreed_.empty()) return Visit::kDone;
   bool cutOff = false;
   for (std::uint32_t d : dependencies_.emptyLeft()) fire(d, other);
+  fireDirect(schema, other, budget);
   for (std::size_t next = 0; next < agreed_.size() && targetsLeft_ > 0; ++next) {
     if (start - budget > allowance) {
       cutOff = true;
@@ -133,6 +134,26 @@ PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
   if (zNames_.size() + decomposition_.ids(static_cast<int>(row)).size() == schemaNames_)
     return Visit::kComplete;
   return cutOff && targetsLeft_ > 0 ? Visit::kCutOff : Visit::kDone;
+}
+
+void PairwiseJoin::fireDirect(IdSpan schema, std::uint32_t other, std::int64_t& budget) {
+  // A name given by few dependencies is checked directly.
+  constexpr std::size_t kGiversTried = 16;
+  for (NameId id : schema) {
+    if (targetsLeft_ == 0) return;
+    if (inZAt_[id] == rowEpoch_) continue;
+    const IdSpan givers = dependencies_.givers(id);
+    if (givers.size() > kGiversTried) continue;
+    for (std::uint32_t d : givers) {
+      const IdSpan left = dependencies_.left(d);
+      budget -= static_cast<std::int64_t>(left.size()) + 1;
+      if (std::all_of(left.begin(), left.end(),
+                      [&](NameId a) { return agreeAt_[a] == visitEpoch_; })) {
+        fire(d, other);
+        break;
+      }
+    }
+  }
 }
 
 void PairwiseJoin::fire(std::uint32_t dependency, std::uint32_t other) {

@@ -50,6 +50,11 @@ class PairwiseJoin {
   // of the budget: kComplete when the row became complete, kCutOff when the
   // allowance ran out first (what it gained stays gained).
   Visit visit(std::uint32_t row, std::uint32_t other, std::int64_t& budget, std::int64_t allowance);
+  // Fires, before any closure, a dependency whose left side the rows agree
+  // on and whose right side gives a name of `schema` the row lacks: a
+  // schema (An, Bn, Ti) beside An, Bn -> T1 ... Tn would otherwise count
+  // down half the dependencies of An, Bn for each i.
+  void fireDirect(IdSpan schema, std::uint32_t other, std::int64_t& budget);
   void fire(std::uint32_t dependency, std::uint32_t other);
   // Queues the schemas holding `name`, but for `row` and `skipped`.
   void enqueueSchemasOf(NameId name, std::uint32_t row, std::uint32_t skipped);
