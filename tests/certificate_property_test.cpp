@@ -73,6 +73,36 @@ TEST(CertificatePropertyTest, HubNamesInManySchemas) {
   }
 }
 
+// A star with a hidden chain, K -> A1 and Ai -> Ai+1 in schemas (K, Ai),
+// and dependencies added at random: walks rule out closures that cannot
+// reach what a schema lacks once such closures have cost enough, which
+// must never rule out one that could.
+TEST(CertificatePropertyTest, ChainsBelowTheirSchemasHaveValidCertificates) {
+  std::mt19937 random(4242);
+  const int n = 40;
+  auto a = [](int i) { return "A" + std::to_string(i); };
+  for (int round = 0; round < 30 && !HasFailure(); ++round) {
+    reference::Problem expected;
+    for (int i = 1; i <= n; ++i) expected.schemas.push_back({"K", a(i)});
+    expected.schemas.push_back({a(1), "C"});
+    expected.fds.push_back({{"K"}, {a(1)}});
+    for (int i = 1; i < n; ++i) expected.fds.push_back({{a(i)}, {a(i + 1)}});
+    expected.fds.push_back({{"C"}, {"K"}});
+    for (int extra = 0; extra < 3; ++extra) {
+      const int from = 1 + static_cast<int>(random() % n);
+      const int to = 1 + static_cast<int>(random() % n);
+      if (random() % 2) {
+        expected.fds.push_back({{a(from)}, {to % 5 == 0 ? "K" : a(to)}});
+      } else {
+        expected.fds.push_back({{a(from), a(to)}, {"C"}});
+      }
+    }
+    const std::string text = reference::to_text(expected);
+    const Problem problem = read_problem(text);
+    check(expected, problem, analyze(problem), text);
+  }
+}
+
 TEST(CertificatePropertyTest, RandomProblemsHaveValidCertificates) {
   const reference::Names smallPool = {"A", "a", "B", "'A'", "C", "D", "b", "'x y'"};
   const struct {

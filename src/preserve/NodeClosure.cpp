@@ -154,6 +154,36 @@ void NodeClosure::close(const std::vector<Id>& seeds, const std::vector<Id>& tar
   pause();
 }
 
+void NodeClosure::rankByReach() {
+  if (ranked() || !emptyLeft_.empty()) return;
+  // Nodes, then a vertex a dependency between its left and right nodes, so
+  // the graph stays as large as the dependencies. Components complete
+  // after all they reach, so their numbers are such a rank.
+  IdLists edges;
+  const std::size_t dependencyCount = leftNodes_.count();
+  for (Id v = 0; v < nodeCount_; ++v) {
+    for (Id d : watchers_[v]) edges.push(static_cast<Id>(nodeCount_ + d));
+    edges.close();
+  }
+  for (Id d = 0; d < dependencyCount; ++d) {
+    for (Id w : rightNodes_[d]) edges.push(w);
+    edges.close();
+  }
+  std::vector<std::uint32_t> component;
+  strong_components(edges, component);
+  component.resize(nodeCount_);
+  rank_ = std::move(component);
+}
+
+bool NodeClosure::outOfReach(const std::vector<Id>& seeds, const std::vector<Id>& targets) const {
+  if (!ranked() || targets.empty()) return false;
+  std::uint32_t lowestTarget = rank_[targets.front()];
+  for (Id t : targets) lowestTarget = std::min(lowestTarget, rank_[t]);
+  for (Id s : seeds)
+    if (rank_[s] >= lowestTarget) return false;
+  return true;
+}
+
 void NodeClosure::remember(const std::vector<Id>& seeds) {
   // The seed that the most dependencies wait on is the likeliest to come back.
   Id chosen = kUnvisited;

@@ -56,6 +56,16 @@ class NodeClosure {
   // Remembers the full closure of one of `seeds`, within the memory budget.
   void remember(const std::vector<Id>& seeds);
 
+  // Ranks the nodes so that a node ranks above every node it might reach,
+  // counting a dependency as firing on any one of its left nodes; costs
+  // about one pass over the dependencies. Without a rank (before this, or
+  // when some dependency has an empty left side) outOfReach() is false.
+  void rankByReach();
+  bool ranked() const { return !rank_.empty(); }
+  // True when no closure of `seeds` can reach any of `targets`: every
+  // seed ranks below every target.
+  bool outOfReach(const std::vector<Id>& seeds, const std::vector<Id>& targets) const;
+
  private:
   static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes
 
@@ -83,6 +93,7 @@ class NodeClosure {
   Id resumeWatcher_ = 0;
   bool resumable_ = false;
   std::size_t targetsLeft_ = 0;
+  std::vector<std::uint32_t> rank_;           // by node, once ranked
   const Memo* base_ = nullptr;                // the head start of the last closure
   std::vector<std::unique_ptr<Memo>> memos_;  // by node
   std::size_t memoBytes_ = 0;

@@ -320,6 +320,9 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
       w_.fullAt_[s] = epoch_;
       continue;
     }
+    // Nothing the schema lacks lies downstream of Z's part of it (a long
+    // chain below that part would be walked for each visit).
+    if (closure_.outOfReach(seeds_, targetNodes_)) continue;
     closure_.close(seeds_, targetNodes_, false);
     work_ += closure_.newlyReached();
     const bool exhausted = closure_.targetsLeft() > 0;
@@ -334,7 +337,14 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
     // that ran to exhaustion, which it would have cut short, cost as much.
     // Run on to be remembered, the walk has every target, and the bound
     // would not pay.
-    if (exhausted) exhaustedWork_ += closure_.newlyReached();
+    if (exhausted) {
+      exhaustedWork_ += closure_.newlyReached();
+      // Once closures that found nothing have cost as much as the graph,
+      // ranking it pays: it rules such closures out at once.
+      w_.exhaustedWork_ += closure_.newlyReached();
+      if (w_.exhaustedWork_ > closure_.nodeCount() + index_.dependencyCount())
+        closure_.rankByReach();
+    }
     if (exhausted && !boundKnown_ && !toFixpoint && exhaustedWork_ >= w_.memoAfter_ &&
         !learnBound())
       return End::kOutOfReach;

@@ -76,6 +76,7 @@ class ZWalker {
   std::vector<std::unique_ptr<ZMemo>> zMemos_;  // by side
   std::size_t zMemoBytes_ = 0;
   std::size_t walkWork_ = 0, memoWork_ = 0;  // what walks cost, and running them on to remember
+  std::size_t exhaustedWork_ = 0;            // closures of all walks that ran to the end
 
   // Scratch state, reset by bumping an epoch instead of clearing.
   std::uint32_t epoch_ = 0;
