@@ -342,6 +342,7 @@ TEST(DesignTest, RingsAreJudgedWithoutGoingRound) {
   const Problem problem = read_problem(text);
   DesignLimits limits;
   limits.totalBudget = 200'000;
+  limits.budget = 1'000'000;
   const DesignAccount account =
       design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
   EXPECT_TRUE(account.complete);
@@ -351,8 +352,12 @@ TEST(DesignTest, RingsAreJudgedWithoutGoingRound) {
     EXPECT_EQ(schema.normalForm, NormalForm::kBCNF);
   }
   // Every name is a key of the whole; the search lists as many as its own
-  // budget allows.
+  // budget allows, counting each set operation over 3,000 names as the 47
+  // words it reads (as one step each, it listed 26 keys, and on a ring of
+  // 10,000 ran 4 s on a budget of 20,000,000).
   ASSERT_FALSE(account.universeDesign.keys.empty());
+  EXPECT_LE(account.universeDesign.keys.size(), 10u);
+  EXPECT_TRUE(account.universeDesign.budgetSpent);
   for (const NameList& key : account.universeDesign.keys) EXPECT_EQ(key.size(), 1u);
   ASSERT_EQ(account.bcnf.size(), 1u);
   EXPECT_EQ(account.bcnf[0].size(), static_cast<std::size_t>(n));

@@ -36,7 +36,11 @@ class KeyFinder {
  public:
   KeyFinder(SchemaScope& schema, const std::vector<LocalDependency>& hints, std::size_t maxKeys,
             Budget& budget)
-      : schema_(schema), hints_(hints), maxKeys_(maxKeys), budget_(budget) {}
+      : schema_(schema),
+        hints_(hints),
+        maxKeys_(maxKeys),
+        budget_(budget),
+        words_((schema.size() + 63) / 64) {}
 
   KeySearch run(bool hintsCover) {
     hintsCover_ = hintsCover;
@@ -118,7 +122,9 @@ class KeyFinder {
         LocalSet candidate = result_.keys[followed_];
         candidate -= hint.right;
         candidate |= hint.left;
-        budget_.spend(result_.keys.size());
+        // Each set operation reads the sets whole: on a large schema (the
+        // universe) that is many steps, not one.
+        budget_.spend((result_.keys.size() + 3) * words_);
         if (known(candidate)) continue;
         if (budget_.spent()) {
           spend();
@@ -147,7 +153,7 @@ class KeyFinder {
       key.forEach([&](std::size_t a) {
         LocalSet grown = *t;
         grown.add(a);
-        budget_.spend(hitting.size() + 1);
+        budget_.spend((hitting.size() + 1) * words_);
         for (const LocalSet& h : hitting)
           if (h.subsetOf(grown)) return;
         next.push_back(std::move(grown));
@@ -164,6 +170,7 @@ class KeyFinder {
   const std::vector<LocalDependency>& hints_;
   std::size_t maxKeys_;
   Budget& budget_;
+  const std::size_t words_;  // in each set of the schema
   KeySearch result_;
   std::size_t followed_ = 0;
   std::vector<LocalSet> transversals_;
