@@ -14,6 +14,7 @@
     tableRows: 12,      // schemas projected, or tableau rows
     chaseSteps: 50,     // rows of the lossless join's steps
     designItems: 50,    // schemas judged, cover lines, schemas of a design
+    designNames: 50,    // names of one schema of a design
   };
 
   function escape(text) {
@@ -219,6 +220,14 @@
     return text;
   }
 
+  // A schema of a design, its names cut at LIMITS.designNames (a ring's
+  // BCNF design is one schema of every name).
+  function shortSet(list) {
+    if (list.length <= LIMITS.designNames) return set(list);
+    return `{${list.slice(0, LIMITS.designNames).map(name).join(', ')}, … és még ` +
+      `${list.length - LIMITS.designNames} név}`;
+  }
+
   function schemaLines(list) {
     return list.map((schema) => `(${(schema.names || []).join(', ')})`);
   }
@@ -239,7 +248,7 @@
         'veszteség nélkül összekapcsolhatók.</p>';
     }
     return `${heading}${extra || ''}` +
-      shortList(list.length ? list.map((schema) => set(schema.names || [])) : ['nincs séma'], 'schemas') +
+      shortList(list.length ? list.map((schema) => shortSet(schema.names || [])) : ['nincs séma'], 'schemas') +
       `<button type="button" class="load-design" data-design="${kind}">A ${title} betöltése új feladatként</button>`;
   }
 

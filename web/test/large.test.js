@@ -216,15 +216,17 @@ test('a ring of 10,000 schemas: the verdict at once, then the whole account', as
   assert.strictEqual(shown.lossless, 'veszteségmentes');
   assert.match(await page.$eval('#lossless', (e) => e.textContent), /^Veszteségmentes: a\(z\) 1\. sor/);
   const ms = await page.evaluate(() => window.depkeepRingReady - window.depkeepRingStarted);
-  // The design account: each schema in BCNF (the first 50 drawn), and what
-  // the step budget cut short said so.
+  // The design account, whole: each schema in BCNF (the first 50 drawn),
+  // the synthesis, and the BCNF design, one schema of every name (the
+  // first 50 names drawn).
   const design = await page.$eval('#design', (e) => ({ hidden: e.hidden, text: e.textContent,
     rows: e.querySelectorAll('tbody tr').length }));
   assert.ok(!design.hidden);
   assert.strictEqual(design.rows, 50);
   assert.match(design.text, /1\. sorA1, A2\{A1\}, \{A2\}BCNF/);
   assert.match(design.text, /… és még 9950 séma/);
-  assert.match(design.text, /3NF-szintézisEz nem készült el: elfogyott a lépéskorlát\./);
+  assert.match(design.text, /3NF-szintézisFüggőségőrző és veszteségmentes, minden sémája 3NF\./);
+  assert.match(design.text, /BCNF-felbontásVeszteségmentes és függőségőrző, minden sémája BCNF\.\{A1, A2, [^}]*A50, … és még 9950 név\}/);
   await page.screenshot({ path: path.join(paths.artifacts, 'ring.png') });
   const line = `ring 10000 in the page: the whole account in ${Math.round(ms)} ms\n`;
   t.diagnostic(line.trim());
