@@ -45,7 +45,9 @@ TEST(LosslessPropertyTest, RandomProblemsAgreeWithDenseChaseAndCertificatesHold)
       const bool expected = reference::lossless_by_chase(model);
       for (const depkeep::LosslessShortcuts& shortcuts :
            {depkeep::LosslessShortcuts{}, depkeep::LosslessShortcuts{false},
-            depkeep::LosslessShortcuts{true, 0}}) {
+            depkeep::LosslessShortcuts{true, 0},
+            // no first budget: the growth before the chase proves it
+            depkeep::LosslessShortcuts{true, 250'000, 0}}) {
         const LosslessAccount account =
             decide_lossless(*problem.decomposition, *problem.dependencies, shortcuts);
         EXPECT_EQ(account.lossless, expected) << text;

@@ -133,7 +133,9 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
   }
 
   std::int64_t budget =
-      64 * static_cast<std::int64_t>(nameCount + schemaCells + dependencyNames) + 1000000;
+      shortcuts.pairwiseBudget >= 0
+          ? shortcuts.pairwiseBudget
+          : 64 * static_cast<std::int64_t>(nameCount + schemaCells + dependencyNames) + 1000000;
   std::optional<DependencyIndex> index;
   std::optional<SchemaClosure> closure;
   std::optional<PairwiseJoin> pairwise;
@@ -196,6 +198,18 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
         if (holders[id] > 1) seed.push_back(id);
       if (splitsOn({seed.data(), seed.data() + seed.size()})) return account;
     }
+  }
+
+  // The chase fills at least every cell, and on a large tableau far more
+  // than that: before it, the pairwise growth gets a budget of the cells
+  // over again (on random dependencies its visits' closures are long, and
+  // it outgrew the first budget at 20,000 dependencies, where the chase
+  // took minutes and gigabytes).
+  if (!reaching.empty() && shortcuts.pairwiseFirst) {
+    if (!pairwise) pairwise.emplace(decomposition, *index, inSchemas, schemaNames);
+    std::int64_t chaseBudget = 16 * static_cast<std::int64_t>(cells);
+    if (pairwise->complete(reaching.front(), chaseBudget, steps))
+      return lossless_by(reaching.front(), std::move(steps));
   }
 
   TableauChase chase(decomposition, *index, inSchemas, schemaNames);

@@ -18,6 +18,10 @@ struct LosslessShortcuts {
   // A tableau of more cells (schemas x names) is refuted without a chase
   // where a two-tuple counterexample (kTwoTuples) is found first.
   std::size_t chasedCells = 250'000;
+  // The first pairwise growth's budget; below 0, some tens of times the
+  // problem's size. Before a chase, it gets another of the tableau's cells
+  // times 16.
+  std::int64_t pairwiseBudget = -1;
 };
 
 // Decides whether the join of `decomposition`'s schemas is lossless under
