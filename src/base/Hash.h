@@ -16,6 +16,13 @@ inline std::uint64_t mix64(std::uint64_t x) {
   return x;
 }
 
+// Mixes each id of `ids` into `h`, in order.
+template <typename Ids>
+std::uint64_t mix_ids(std::uint64_t h, const Ids& ids) {
+  for (auto id : ids) h = mix64(h ^ id);
+  return h;
+}
+
 // A secret drawn once per process, for hashes that input must not be able
 // to aim at one slot. Changes from run to run; never affects any output.
 std::uint64_t process_hash_key();

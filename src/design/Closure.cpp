@@ -75,30 +75,31 @@ void Closure::findComponents() {
   componentSeedAt_.assign(count, 0);
 }
 
-NameList Closure::onePerCycle(const NameList& seed) {
-  work_ += seed.size();
-  if (switchedOff_ != 0) return seed;
+template <typename Visit>
+void Closure::forEachFirstOfCycle(const NameList& seed, Visit visit) {
   const std::uint32_t epoch = next_epoch(seedEpoch_, componentSeedAt_);
-  NameList result;
   for (NameId a : seed) {
     const std::uint32_t c = component_[a];
     if (componentSeedAt_[c] == epoch) continue;
     componentSeedAt_[c] = epoch;
-    result.push_back(a);
+    visit(a, c);
   }
+}
+
+NameList Closure::onePerCycle(const NameList& seed) {
+  work_ += seed.size();
+  if (switchedOff_ != 0) return seed;
+  NameList result;
+  forEachFirstOfCycle(seed, [&](NameId a, std::uint32_t) { result.push_back(a); });
   return result;
 }
 
 bool Closure::cyclesCoverScope(const NameList& seed) {
   if (switchedOff_ != 0) return false;
-  const std::uint32_t epoch = next_epoch(seedEpoch_, componentSeedAt_);
   std::size_t covered = 0;
-  for (NameId a : seed) {
-    const std::uint32_t c = component_[a];
-    if (componentSeedAt_[c] == epoch) continue;
-    componentSeedAt_[c] = epoch;
+  forEachFirstOfCycle(seed, [&](NameId, std::uint32_t c) {
     if (componentScopeAt_[c] == scopeEpoch_) covered += componentScope_[c];
-  }
+  });
   return covered == scopeSize_;
 }
 
@@ -193,8 +194,6 @@ template <typename Stop>
 void Closure::run(Stop stop) {
   while (!stop() && queueHead_ < names_.size()) {
     const NameState& name = nameStates_[names_[queueHead_++]];
-    // On a large problem each visit misses the cache: ask ahead for the
-    // next names and dependencies, so that the misses overlap.
     ++work_;
     for (std::uint32_t w = name.watchBegin; w < name.watchEnd; ++w) {
       const std::uint32_t d = watchers_[w];

@@ -105,6 +105,10 @@ class Closure {
   // Names that imply each other through single-name left sides share a
   // component.
   void findComponents();
+  // Calls visit(name, component) for the first name of `seed` on each
+  // component.
+  template <typename Visit>
+  void forEachFirstOfCycle(const NameList& seed, Visit visit);
   // Takes up queued names until none is left or `stop()` holds.
   template <typename Stop>
   void run(Stop stop);

@@ -19,9 +19,7 @@ void drop_repeats(std::vector<CoverDependency>& cover) {
   const std::uint64_t key = process_hash_key();
   std::vector<std::pair<std::uint64_t, std::size_t>> byHash(cover.size());
   for (std::size_t i = 0; i < cover.size(); ++i) {
-    std::uint64_t h = mix64(key ^ cover[i].right);
-    for (NameId a : cover[i].left) h = mix64(h ^ a);
-    byHash[i] = {h, i};
+    byHash[i] = {mix_ids(mix64(key ^ cover[i].right), cover[i].left), i};
   }
   std::sort(byHash.begin(), byHash.end());
   std::vector<bool> keep(cover.size(), true);

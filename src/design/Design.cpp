@@ -188,8 +188,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     account.repair = repair(decomposition, dependencies, found.lostDependencies, found.lossless,
                             universeKey, closure);
   }
-  const std::uint64_t other =
-      coverRun.ownWork + (&closure == &cover ? original.work() : cover.work());
+  const std::uint64_t other = used() - closure.work();
   const std::uint64_t bcnfLimit = limits.totalBudget - std::min(limits.totalBudget, other);
   account.bcnfDone =
       !spent() && bcnf_split(account.universe, closure, bcnfLimit, account.bcnf) &&

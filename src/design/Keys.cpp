@@ -16,9 +16,9 @@ bool reduce_to_key(SchemaScope& schema, LocalSet& set, const Budget& budget) {
     set -= reached;
   }
   // A name of each cycle serves as well as all of them (a ring's
-  // universe, whose every name is a key).
+  // universe, whose every name is a key). The fixed names stay: no name
+  // gives them, so each is a cycle of its own.
   set = schema.onePerCycle(set);
-  set |= fixed;
   for (std::size_t i = schema.size(); i-- > 0;) {
     if (!set.has(i) || fixed.has(i)) continue;
     // Each check is a closure: on a schema of many names over a large

@@ -47,9 +47,7 @@ void InsideOneSchema::prefetchFor(Id dependency, int step) const {
 
 std::size_t InsideOneSchema::SetHash::operator()(const std::vector<Id>& names) const {
   // Keyed, so that no input can aim many sets at one bucket.
-  std::uint64_t h = process_hash_key();
-  for (Id a : names) h = mix64(h ^ a);
-  return static_cast<std::size_t>(h);
+  return static_cast<std::size_t>(mix_ids(process_hash_key(), names));
 }
 
 void InsideOneSchema::decide(Id from, Id to) {
@@ -92,6 +90,13 @@ InsideOneSchema::Id InsideOneSchema::decide(Id dependency, std::vector<Id>& toge
   const Id rarest = *std::min_element(together.begin(), together.end(), [&](Id a, Id b) {
     return schemasOf[a].size() < schemasOf[b].size();
   });
+  constexpr std::size_t kLongScan = 64;
+  if (schemasOf[rarest].size() > kLongScan) return decideLong(together, rarest, longScans);
+  return firstHolder(together, rarest);
+}
+
+InsideOneSchema::Id InsideOneSchema::firstHolder(const std::vector<Id>& together, Id rarest) const {
+  const IdLists& schemasOf = index_.schemasByName();
   auto holds = [](IdSpan holders, Id schema) {
     // Most names lie in a few schemas: a scan beats a search there.
     constexpr std::size_t kScanned = 16;
@@ -99,8 +104,6 @@ InsideOneSchema::Id InsideOneSchema::decide(Id dependency, std::vector<Id>& toge
       return std::binary_search(holders.begin(), holders.end(), schema);
     return std::find(holders.begin(), holders.end(), schema) != holders.end();
   };
-  constexpr std::size_t kLongScan = 64;
-  if (schemasOf[rarest].size() > kLongScan) return decideLong(together, rarest, longScans);
   for (Id schema : schemasOf[rarest]) {
     const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
       return a == rarest || holds(schemasOf[a], schema);
@@ -116,17 +119,7 @@ InsideOneSchema::Id InsideOneSchema::decideLong(const std::vector<Id>& together,
   std::sort(key.begin(), key.end());
   const auto known = longScans.find(key);
   if (known != longScans.end()) return known->second;
-  const IdLists& schemasOf = index_.schemasByName();
-  Id holder = kNoSchema;
-  for (Id schema : schemasOf[rarest]) {
-    const bool holdsAll = std::all_of(together.begin(), together.end(), [&](Id a) {
-      return a == rarest || std::binary_search(schemasOf[a].begin(), schemasOf[a].end(), schema);
-    });
-    if (holdsAll) {
-      holder = schema;
-      break;
-    }
-  }
+  const Id holder = firstHolder(together, rarest);
   longScans.emplace(std::move(key), holder);
   return holder;
 }

@@ -40,6 +40,8 @@ class InsideOneSchema {
   void decide(Id from, Id to);
   Id decide(Id dependency, std::vector<Id>& together, std::vector<Id>& sortedLeft,
             LongScans& longScans) const;
+  // The first schema of `rarest` that holds every name of `together`.
+  Id firstHolder(const std::vector<Id>& together, Id rarest) const;
   // decide() for names whose rarest lies in many schemas: once a set.
   Id decideLong(const std::vector<Id>& together, Id rarest, LongScans& longScans) const;
   // Prefetches what deciding a dependency will read, in three steps a few
