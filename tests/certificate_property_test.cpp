@@ -142,18 +142,53 @@ TEST(CertificatePropertyTest, RandomProblemsHaveValidCertificates) {
 // reached: certificates stay valid, with every walk's Z remembered or none.
 TEST(CertificatePropertyTest, ChainsOfPairsHaveValidCertificates) {
   std::mt19937 random(1217);
-  int preserved = 0;
+  int preserved = 0, citedDerivations = 0;
   const int rounds = 800;
   for (int round = 0; round < rounds && !HasFailure(); ++round) {
     const reference::Problem expected = reference::random_chain_problem(random, 2 + round % 12);
     const std::string text = reference::to_text(expected);
     const Problem problem = read_problem(text);
     preserved += check(expected, problem, analyze(problem), text);
-    for (std::size_t memoAfter : {1, 8, 32})
-      check(expected, problem, analyze_with_memo_after(problem, memoAfter), text);
+    for (std::size_t memoAfter : {1, 8, 32}) {
+      const Analysis analysis = analyze_with_memo_after(problem, memoAfter);
+      check(expected, problem, analysis, text);
+      for (const auto& account : analysis.dependencies)
+        for (const ProofStep& step : account.steps)
+          citedDerivations += step.kind == ProofStep::Kind::kDerivation;
+    }
   }
   EXPECT_GT(preserved, rounds / 10);
   EXPECT_LT(preserved, rounds * 9 / 10);
+  EXPECT_GT(citedDerivations, 0);  // the runs reach the citations of derivations
+}
+
+// Pairs Ai, Bi lead down a chain to the far end, which alone gives each
+// Ai, Bi -> Ti: each walk takes in the Z the walk below it reached, and
+// its derivation cites that walk's derivation for the far end instead of
+// going all the way down again.
+TEST(CertificatePropertyTest, PairChainDerivationsCiteTheWalkBelow) {
+  const int n = 120;
+  auto a = [](int i) { return "A" + std::to_string(i); };
+  auto b = [](int i) { return "B" + std::to_string(i); };
+  auto t = [](int i) { return "T" + std::to_string(i); };
+  std::string text;
+  for (int i = 1; i < n; ++i)
+    text += a(i) + " " + b(i) + " " + a(i + 1) + "\n" + a(i) + " " + b(i) + " " + b(i + 1) + "\n";
+  for (int i = 1; i <= n; ++i) text += a(n) + " " + b(n) + " " + t(i) + "\n";
+  text += "\n";
+  for (int i = 1; i < n; ++i)
+    text += a(i) + " " + b(i) + " -> " + a(i + 1) + "\n" + a(i) + " " + b(i) + " -> " + b(i + 1) +
+            "\n" + a(i) + " " + b(i) + " -> " + t(i) + "\n";
+  for (int i = 1; i <= n; ++i) text += a(n) + " " + b(n) + " -> " + t(i) + "\n";
+  const Problem problem = read_problem(text);
+  for (std::size_t memoAfter : {8, 256}) {
+    const Analysis analysis = analyze_with_memo_after(problem, memoAfter);
+    EXPECT_TRUE(analysis.preserved);
+    EXPECT_EQ(check_certificates(problem, analysis), std::vector<std::string>{});
+    std::size_t steps = 0;
+    for (const auto& account : analysis.dependencies) steps += account.steps.size();
+    EXPECT_LT(steps, std::size_t{12 * n}) << "memoAfter " << memoAfter;  // n²/2 going down
+  }
 }
 
 // Along a chain, each derivation cites the one before it instead of walking
@@ -272,6 +307,23 @@ TEST(CertificatePropertyTest, CheckerRejectsBrokenCertificates) {
          x.dependencies[2].steps = {{ProofStep::Kind::kDependency, 5, {c}}};
          x.dependencies[5].steps = {{ProofStep::Kind::kDependency, 2, {c}}};
        }},
+      {"a derivation citation of a lost dependency",
+       [](Analysis& x, NameId, NameId, NameId c) {
+         x.dependencies[2].steps = {{ProofStep::Kind::kDerivation, 3, {c}}};
+       }},
+      {"a derivation citation adding what that derivation did not reach",
+       [](Analysis& x, NameId, NameId, NameId c) {  // A -> B reaches only A and B
+         x.dependencies[2].steps = {{ProofStep::Kind::kDerivation, 0, {c}}};
+       }},
+      {"a derivation citation whose left side is not in Z",
+       [](Analysis& x, NameId, NameId, NameId c) {  // B -> C, with Z = {A}
+         x.dependencies[2].steps = {{ProofStep::Kind::kDerivation, 1, {c}}};
+       }},
+      {"a circle of derivation citations",
+       [](Analysis& x, NameId, NameId, NameId c) {
+         x.dependencies[2].steps = {{ProofStep::Kind::kDerivation, 5, {c}}};
+         x.dependencies[5].steps = {{ProofStep::Kind::kDerivation, 2, {c}}};
+       }},
       {"a closure too small",
        [](Analysis& x, NameId, NameId, NameId) {
          auto z = *x.dependencies[3].closure;
@@ -288,6 +340,11 @@ TEST(CertificatePropertyTest, CheckerRejectsBrokenCertificates) {
        [](Analysis& x, NameId, NameId, NameId) { x.dependencies[3].missing.clear(); }},
       {"a wrong overall verdict", [](Analysis& x, NameId, NameId, NameId) { x.preserved = true; }},
   };
+  // A derivation citation that holds: B -> C's derivation reaches C.
+  Analysis cited = good;
+  cited.dependencies[2].steps = {cited.dependencies[2].steps[0],
+                                 {ProofStep::Kind::kDerivation, 1, {cName}}};
+  ASSERT_EQ(check_certificates(problem, cited), std::vector<std::string>{});
   for (const auto& c : cases) {
     Analysis broken = good;
     c.breakIt(broken, a, d, cName);

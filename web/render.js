@@ -53,7 +53,9 @@
   }
 
   function step(s) {
-    const source = 'schema' in s ? `séma, ${lineLink(s.schema)}` : `függőség, ${lineLink(s.dependency)}`;
+    let source = `függőség, ${lineLink(s.dependency)}`;
+    if ('schema' in s) source = `séma, ${lineLink(s.schema)}`;
+    if ('derivation' in s) source = `függőség levezetése, ${lineLink(s.derivation)}`;
     return `${source}: + ${names(s.adds)}`;
   }
 

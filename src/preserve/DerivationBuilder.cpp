@@ -24,9 +24,9 @@ void WalkLog::joinLeft(NameId name) {
   order_.push_back(name);
 }
 
-void WalkLog::begin(ProofStep::Kind kind, std::uint32_t index) {
+void WalkLog::begin(ProofStep::Kind kind, std::uint32_t index, std::uint32_t side) {
   const auto at = static_cast<std::uint32_t>(adds_.size());
-  steps_.push_back({kind, index, at, at});
+  steps_.push_back({kind, index, side, at, at});
   open_ = true;
 }
 
@@ -55,25 +55,50 @@ DerivationBuilder::DerivationBuilder(const EngineIndex& index)
       cover_(index.nameCount(), 0),
       seenAt_(index.nameCount(), 0),
       inProofAt_(index.nameCount(), 0),
-      citedAt_(index.dependencyCount(), 0) {}
+      citedAt_(index.dependencyCount(), 0),
+      derivedAt_(index.dependencyCount(), 0),
+      derivedSlot_(index.dependencyCount(), 0) {}
 
 void DerivationBuilder::start(const WalkLog& log, IdSpan left) {
   log_ = &log;
   const std::uint32_t epoch = next_epoch(walkEpoch_, inLeftAt_, coverAt_);
   for (NameId a : left) inLeftAt_[a] = epoch;
   keptAt_.assign(log.steps().size(), 0);
-  next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_);
+  next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_, derivedAt_);
+}
+
+void DerivationBuilder::remember(std::uint32_t side, std::uint32_t dependency,
+                                 const std::vector<ProofStep>& steps) {
+  auto keep = [&](NameId a) { reachers_.emplace((std::uint64_t{side} << 32) | a, dependency); };
+  for (NameId a : index_.left(dependency)) keep(a);
+  for (const ProofStep& step : steps)
+    for (NameId a : step.adds) keep(a);
+}
+
+std::uint32_t DerivationBuilder::reacher(std::uint32_t side, NameId name) const {
+  if (reachers_.empty()) return kNone;
+  const auto found = reachers_.find((std::uint64_t{side} << 32) | name);
+  return found == reachers_.end() ? kNone : found->second;
 }
 
 std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
   const WalkLog& log = *log_;
   const std::uint32_t walk = walkEpoch_;
-  const std::uint32_t epoch = next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_);
+  const std::uint32_t epoch =
+      next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_, derivedAt_);
 
   // Back from Y: each needed name is cited or given by its step, whose own
-  // footing is needed in turn.
+  // footing is needed in turn. A name that a replayed step gave, and that a
+  // remembered derivation from the replayed side reached, cites that
+  // derivation instead, whose footing is its left side.
   std::vector<NameId> needed;
   std::vector<std::uint32_t> cited, kept;
+  struct Derived {
+    std::uint32_t at;  // the first step whose names it stands for
+    std::uint32_t dependency;
+    std::vector<NameId> names;
+  };
+  std::vector<Derived> derived;
   auto need = [&](NameId a) {
     if (inLeftAt_[a] == walk || seenAt_[a] == epoch) return;
     seenAt_[a] = epoch;
@@ -91,6 +116,20 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
       continue;
     }
     const std::uint32_t s = log.stepOf(a);
+    const std::uint32_t side = log.steps()[s].side;
+    const std::uint32_t by = side == WalkLog::kWalked ? kNone : reacher(side, a);
+    if (by != kNone) {
+      if (derivedAt_[by] != epoch) {
+        derivedAt_[by] = epoch;
+        derivedSlot_[by] = static_cast<std::uint32_t>(derived.size());
+        derived.push_back({s, by, {}});
+        for (NameId b : index_.left(by)) need(b);
+      }
+      Derived& citation = derived[derivedSlot_[by]];
+      citation.at = std::min(citation.at, s);
+      citation.names.push_back(a);
+      continue;
+    }
     if (keptAt_[s] == epoch) continue;
     keptAt_[s] = epoch;
     kept.push_back(s);
@@ -118,12 +157,29 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
   };
   std::sort(cited.begin(), cited.end());
   for (std::uint32_t c : cited) emit(ProofStep::Kind::kDependency, c, index_.right(c));
+  // A derivation citation goes before the steps from where its names came:
+  // its left side joined Z before the replay, and the steps after it may
+  // stand on its names.
   std::sort(kept.begin(), kept.end());
+  std::sort(derived.begin(), derived.end(), [&](const Derived& x, const Derived& y) {
+    return x.at != y.at ? x.at < y.at : x.dependency < y.dependency;
+  });
+  auto nextDerived = derived.begin();
+  auto emitDerivedUpTo = [&](std::uint32_t s) {
+    for (; nextDerived != derived.end() && nextDerived->at <= s; ++nextDerived) {
+      std::sort(nextDerived->names.begin(), nextDerived->names.end(), [&](NameId x, NameId y) {
+        return log.stepOf(x) != log.stepOf(y) ? log.stepOf(x) < log.stepOf(y) : x < y;
+      });
+      emit(ProofStep::Kind::kDerivation, nextDerived->dependency, nextDerived->names);
+    }
+  };
   for (std::uint32_t s : kept) {
+    emitDerivedUpTo(s);
     const WalkLog::Step& step = log.steps()[s];
     emit(step.kind, step.index,
          IdSpan{log.adds().data() + step.addsBegin, log.adds().data() + step.addsEnd});
   }
+  emitDerivedUpTo(UINT32_MAX);
 
   // Later derivations from this walk may cite this one.
   for (NameId a : index_.right(dependency)) {

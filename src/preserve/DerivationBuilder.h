@@ -2,6 +2,7 @@
 #define DEPKEEP_PRESERVE_DERIVATION_BUILDER_H_
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "preserve/EngineIndex.h"
@@ -15,6 +16,7 @@ namespace depkeep {
 class WalkLog {
  public:
   static constexpr std::uint32_t kInLeft = UINT32_MAX;  // the step of X's names
+  static constexpr std::uint32_t kWalked = UINT32_MAX;  // a step this walk took itself
 
   explicit WalkLog(std::size_t nameCount);
 
@@ -23,7 +25,8 @@ class WalkLog {
   // Names joining Z outside any step belong to X.
   void joinLeft(NameId name);
   // Opens a step; names that join until the next end() are its additions.
-  void begin(ProofStep::Kind kind, std::uint32_t index);
+  // `side` is the left side whose remembered Z the step replays, if any.
+  void begin(ProofStep::Kind kind, std::uint32_t index, std::uint32_t side = kWalked);
   void join(NameId name);
   // Closes the step, dropping it when it added nothing.
   void end();
@@ -31,6 +34,7 @@ class WalkLog {
   struct Step {
     ProofStep::Kind kind;
     std::uint32_t index;
+    std::uint32_t side;                // kWalked, or the side whose Z it replays
     std::uint32_t addsBegin, addsEnd;  // into adds()
   };
   const std::vector<Step>& steps() const { return steps_; }
@@ -56,8 +60,12 @@ class WalkLog {
 // dependency's left side. Where a name is the right side of a dependency
 // with the same left side that was derived earlier from the same walk,
 // citing that dependency replaces the steps behind the name, so along a
-// chain each derivation is one or two steps. Each step lists only the names
-// that Y or a later step needs.
+// chain each derivation is one or two steps. Where a name came with the
+// remembered Z of a left side, and a derivation from that side reached it
+// (see remember()), citing that derivation replaces the replayed steps, so
+// that walks which take in one another's Z give derivations of a few steps
+// each, not the whole way down. Each step lists only the names that Y or a
+// later step needs.
 class DerivationBuilder {
  public:
   // Reads the names of schemas and of dependencies' sides from `index`,
@@ -71,13 +79,24 @@ class DerivationBuilder {
   // Later derivations from this walk may cite it, so dependencies are best
   // taken in the order the walk completed them.
   std::vector<ProofStep> derive(std::uint32_t dependency);
+  // Keeps what the derivation `steps` of `dependency`, whose left side is
+  // `side`, reached, for later walks that replay the remembered Z of that
+  // side to cite. Only the first dependency of a side to reach a name is
+  // kept for it.
+  void remember(std::uint32_t side, std::uint32_t dependency, const std::vector<ProofStep>& steps);
 
  private:
+  // The dependency of `side` whose remembered derivation reached `name`,
+  // or kNone.
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  std::uint32_t reacher(std::uint32_t side, NameId name) const;
+
   const EngineIndex& index_;
   const WalkLog* log_ = nullptr;
   std::vector<std::uint32_t> inLeftAt_, coverAt_, cover_, seenAt_, inProofAt_;  // by name
   std::vector<std::uint32_t> keptAt_;                                           // by step
-  std::vector<std::uint32_t> citedAt_;                                          // by dependency
+  std::vector<std::uint32_t> citedAt_, derivedAt_, derivedSlot_;                // by dependency
+  std::unordered_map<std::uint64_t, std::uint32_t> reachers_;                   // by side and name
   std::uint32_t walkEpoch_ = 0, deriveEpoch_ = 0;
 };
 

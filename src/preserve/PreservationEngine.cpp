@@ -107,6 +107,7 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
       if (completed != WalkLog::kInLeft) {
         account.preserved = true;
         account.steps = derivations.derive(d);
+        if (walker_->remembersLogged(side)) derivations.remember(side, d, account.steps);
         walker_->prove(d);
         continue;
       }

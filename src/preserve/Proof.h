@@ -13,10 +13,13 @@ namespace depkeep {
 // One step of a derivation of X -> Y that starts from Z = X. A schema step
 // adds names of schema R that lie in (Z & R)+ & R, + being the closure under
 // all the dependencies; a dependency step cites a preserved dependency
-// whose left side lies in Z and adds names of its right side. Every step
-// adds at least one name that Z lacked.
+// whose left side lies in Z and adds names of its right side; a derivation
+// step cites a preserved dependency D whose left side lies in Z and adds
+// names that D's own derivation reached (its left side, or what its steps
+// added), so that a walk that took in what an earlier walk reached need not
+// repeat it. Every step adds at least one name that Z lacked.
 struct ProofStep {
-  enum class Kind { kSchema, kDependency };
+  enum class Kind { kSchema, kDependency, kDerivation };
   Kind kind = Kind::kSchema;
   int index = 0;             // the schema's or the cited dependency's index, from 0
   std::vector<NameId> adds;  // in the order they joined Z

@@ -27,6 +27,7 @@ void ZWalker::indexSides(const std::vector<Id>& walked) {
   zMemos_.resize(sides_->count());
   zMemoBytes_ = 0;
   sideMetAt_.assign(sides_->count(), 0);
+  replayedAt_.assign(sides_->count(), 0);
   sideMissing_.assign(sides_->count(), 0);
 }
 
@@ -57,7 +58,7 @@ class ZWalker::Walk {
         log_(log),
         epoch_(next_epoch(walker.epoch_, walker.inZAt_, walker.neededAt_, walker.takenAt_,
                           walker.queuedAt_, walker.fullAt_, walker.holdsTargetAt_,
-                          walker.reachableAt_, walker.sideMetAt_)),
+                          walker.reachableAt_, walker.sideMetAt_, walker.replayedAt_)),
         z_(walker.z_),
         queue_(walker.queue_),
         urgent_(walker.urgent_),
@@ -103,7 +104,8 @@ class ZWalker::Walk {
     w_.queuedAt_[s] = epoch_;
     (w_.holdsTargetAt_[s] == epoch_ ? urgent_ : queue_).push_back(s);
   }
-  void takeIn(const ZMemo& memo);
+  void takeIn(Id side, const ZMemo& memo);
+  void replay(Id side, Id tag);
   void take(Id a) {
     if (inZ(a)) return;
     addToZ(a);
@@ -141,6 +143,12 @@ class ZWalker::Walk {
   bool boundKnown_ = false;
   std::size_t exhaustedWork_ = 0;
   std::size_t queueHead_ = 0, urgentHead_ = 0, expanded_ = 0;
+  // The log's steps that replayed the Z of a side, [first, end), in order.
+  struct TakenIn {
+    std::size_t first, end;
+    Id side;
+  };
+  std::vector<TakenIn> takenIn_;
 };
 
 bool ZWalker::grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
@@ -205,11 +213,11 @@ bool ZWalker::Walk::learnBound() {
 // it lies in the fixpoint, and no schema adds to it alone, so its names
 // need no visits of their own. Only the schemas of names the memo lacks,
 // already visited, may now give more.
-void ZWalker::Walk::takeIn(const ZMemo& memo) {
+void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
   for (Id a : z_)
     if (w_.takenAt_[a] == epoch_ && !memo.holds(a))
       for (Id s : index_.schemasOf(a)) enqueue(s);
-  work_ += memo.names.size() + memo.bits.size();
+  work_ += memo.listed + memo.bits.size();
   if (log_ == nullptr && base_ == nullptr) {
     base_ = &memo;
     for (Id t : distinctTargets_)
@@ -227,11 +235,26 @@ void ZWalker::Walk::takeIn(const ZMemo& memo) {
     return;
   }
   // A logged walk replays the steps that reached it, each still valid on
-  // the larger Z.
+  // the larger Z, marked with the side so that derivations can cite it.
+  const std::size_t first = log_->steps().size();
+  replay(side, side);
+  takenIn_.push_back({first, log_->steps().size(), side});
+}
+
+// Replays the steps of the remembered Z of `side`, those of the Zs it took
+// in included, each once a walk.
+void ZWalker::Walk::replay(Id side, Id tag) {
+  if (w_.replayedAt_[side] == epoch_) return;
+  w_.replayedAt_[side] = epoch_;
+  const ZMemo& memo = *w_.zMemos_[side];
   Id from = 0;
-  for (std::size_t k = 0; k < memo.steps.size(); ++k) {
-    log_->begin(memo.steps[k].first, memo.steps[k].second);
-    for (; from < memo.stepEnds[k]; ++from) take(memo.names[from]);
+  for (const ZMemo::Step& step : memo.steps) {
+    if (step.takenIn) {
+      replay(step.index, tag);
+      continue;
+    }
+    log_->begin(step.kind, step.index, tag);
+    for (; from < step.namesEnd; ++from) take(memo.names[from]);
     log_->end();
   }
 }
@@ -248,7 +271,7 @@ bool ZWalker::Walk::takeSide(Id h, bool toFixpoint) {
         if (!inZ(t) && memo->holds(t)) ++held;
       if (held == remaining_) return true;
     }
-    takeIn(*memo);
+    takeIn(h, *memo);
     return false;
   }
   // Single-name left sides apply their proven dependencies as names join.
@@ -364,11 +387,7 @@ void ZWalker::Walk::rememberZ(End end) {
     end = walk(true);
     w_.memoWork_ += work_ - before;
   }
-  std::size_t bytes = memoBytes_;
-  if (log_ != nullptr)
-    bytes += (z_.size() - leftCount_) * sizeof(Id) +
-             log_->steps().size() * (sizeof(std::pair<ProofStep::Kind, Id>) + sizeof(Id));
-  if (end != End::kFixpoint || w_.zMemoBytes_ + bytes > kMemoBudget) return;
+  if (end != End::kFixpoint || w_.zMemoBytes_ + memoBytes_ > kMemoBudget) return;
   auto memo = std::make_unique<ZMemo>();
   memo->bits.assign((index_.nameCount() + 63) / 64, 0);
   for (Id a : z_) memo->bits[a / 64] |= std::uint64_t{1} << (a % 64);
@@ -376,13 +395,26 @@ void ZWalker::Walk::rememberZ(End end) {
     for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base_->bits[w];
   if (log_ != nullptr) {
     memo->logged = true;
-    for (const WalkLog::Step& step : log_->steps()) {
-      memo->steps.emplace_back(step.kind, step.index);
-      memo->names.insert(memo->names.end(), log_->adds().begin() + step.addsBegin,
-                         log_->adds().begin() + step.addsEnd);
-      memo->stepEnds.push_back(static_cast<Id>(memo->names.size()));
+    memo->listed = z_.size() - leftCount_ + (base_ != nullptr ? base_->listed : 0);
+    auto takenIn = takenIn_.begin();
+    const auto& steps = log_->steps();
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      if (takenIn != takenIn_.end() && takenIn->first == k) {
+        memo->steps.push_back(
+            {ProofStep::Kind::kSchema, takenIn->side, true, static_cast<Id>(memo->names.size())});
+        k = takenIn->end - 1;
+        ++takenIn;
+        continue;
+      }
+      memo->names.insert(memo->names.end(), log_->adds().begin() + steps[k].addsBegin,
+                         log_->adds().begin() + steps[k].addsEnd);
+      memo->steps.push_back(
+          {steps[k].kind, steps[k].index, false, static_cast<Id>(memo->names.size())});
     }
   }
+  const std::size_t bytes =
+      memoBytes_ + memo->names.size() * sizeof(Id) + memo->steps.size() * sizeof(ZMemo::Step);
+  if (w_.zMemoBytes_ + bytes > kMemoBudget) return;
   w_.zMemoBytes_ += bytes;
   w_.zMemos_[side_] = std::move(memo);
 }

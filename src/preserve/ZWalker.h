@@ -49,6 +49,9 @@ class ZWalker {
   // none); a costly walk from it is remembered.
   bool grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
             WalkLog* log = nullptr);
+  // Whether a logged walk from `side` has its Z remembered, so that later
+  // logged walks may replay it.
+  bool remembersLogged(Id side) const { return zMemos_[side] != nullptr && zMemos_[side]->logged; }
   // Whether the dependencies of `members`, which share left side `side`,
   // are all preserved; if so, they are proven.
   bool decideGroup(Id side, const std::vector<Id>& members);
@@ -58,12 +61,21 @@ class ZWalker {
   // The smallest Z holding one left side that no schema adds to: a bit a
   // name, Z's names beyond the left side in the order they joined, and,
   // when the walk was logged, its steps (so a logged walk can replay them).
+  // A logged walk that took in the Z of another side keeps a reference to
+  // it in place of its steps, so that a chain of walks each taking in the
+  // next keeps what each added, not the whole way down.
   struct ZMemo {
+    struct Step {
+      ProofStep::Kind kind;
+      Id index;      // the cited schema or dependency, or the side taken in
+      bool takenIn;  // whether `index` is a side whose Z was taken in
+      Id namesEnd;   // into names
+    };
     std::vector<std::uint64_t> bits;
     std::vector<Id> names;
     bool logged = false;
-    std::vector<std::pair<ProofStep::Kind, Id>> steps;  // the cited schema or dependency
-    std::vector<Id> stepEnds;                           // into names, by step
+    std::vector<Step> steps;
+    std::size_t listed = 0;  // names beyond the left side that a logged walk found
     bool holds(Id name) const { return (bits[name / 64] >> (name % 64)) & 1; }
   };
   static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes
@@ -83,7 +95,7 @@ class ZWalker {
   std::vector<std::uint32_t> inZAt_, neededAt_, takenAt_;         // by name
   std::vector<std::uint32_t> reachableAt_;                        // by node
   std::vector<std::uint32_t> queuedAt_, fullAt_, holdsTargetAt_;  // by schema
-  std::vector<std::uint32_t> sideMetAt_;                          // by side
+  std::vector<std::uint32_t> sideMetAt_, replayedAt_;             // by side
   std::vector<Id> sideMissing_;                                   // by side
   // Lists kept from walk to walk for their storage.
   std::vector<Id> z_, queue_, urgent_, seeds_, targetNodes_, lacking_, distinctTargets_, groupLeft_,

@@ -93,9 +93,12 @@ class Explainer {
       if (step.kind == ProofStep::Kind::kSchema) {
         out_ << "az " << text_.schema(step.index, ProblemText::kNamesInPassing)
              << ": Z-vel kozos reszenek lezartjabol a semaban ad: ";
-      } else {
+      } else if (step.kind == ProofStep::Kind::kDependency) {
         out_ << "a mar megorzott " << text_.dependency(step.index) << " ("
              << text_.dependencyLine(step.index) << ") bal oldala Z-ben van, ad: ";
+      } else {
+        out_ << "a mar megorzott " << text_.dependency(step.index) << " ("
+             << text_.dependencyLine(step.index) << ") bal oldala Z-ben van, levezetesebol ad: ";
       }
       out_ << text_.list(step.adds, ProblemText::kListedNames) << '\n';
     }

@@ -123,7 +123,7 @@ class JsonWriter {
           writer_.Key("schema");
           writer_.Int64(step.index + 1LL);
         } else {
-          writer_.Key("dependency");
+          writer_.Key(step.kind == ProofStep::Kind::kDependency ? "dependency" : "derivation");
           writer_.Int64(problem_.dependencies->lineNumber(step.index));
         }
         names("adds", step.adds);

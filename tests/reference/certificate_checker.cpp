@@ -105,12 +105,28 @@ class Checker {
         }
         if (!analysis_.dependencies[c].preserved) fault(i, "cites a lost dependency");
         if (!holds(z, left_[c])) fault(i, "cites a dependency whose left side is not in Z");
-        if (!holds(right_[c], adds)) fault(i, "adds names outside the cited right side");
+        if (step.kind == ProofStep::Kind::kDependency && !holds(right_[c], adds))
+          fault(i, "adds names outside the cited right side");
+        if (step.kind == ProofStep::Kind::kDerivation &&
+            (!analysis_.dependencies[c].preserved || !holds(reached(step.index), adds)))
+          fault(i, "adds names that the cited derivation did not reach");
         cites_.emplace_back(i, step.index);
       }
       z.insert(adds.begin(), adds.end());
     }
     if (!holds(z, right_[static_cast<std::size_t>(i)])) fault(i, "Y is not in Z at the end");
+  }
+
+  // What the derivation of dependency c reached: its left side and what
+  // its steps added, as they are written.
+  NameSet reached(int c) const {
+    NameSet z = left_[static_cast<std::size_t>(c)];
+    const DependencyAccount& account = analysis_.dependencies[static_cast<std::size_t>(c)];
+    for (const ProofStep& step : derivation(problem_, account, c)) {
+      const NameSet adds = text_of_ids(step.adds);
+      z.insert(adds.begin(), adds.end());
+    }
+    return z;
   }
 
   void checkLost(int i, const DependencyAccount& account) {

@@ -17,7 +17,9 @@ namespace depkeep {
 // - a derivation starts from Z = X; a schema step adds names of its schema
 //   that lie in (Z & R)+ & R; a dependency step cites a preserved
 //   dependency whose left side lies in Z and adds names of its right side;
-//   every step adds a name Z lacked; Y lies in Z after the last step;
+//   a derivation step cites a preserved dependency whose left side lies in
+//   Z and adds names its derivation reached (its left side and what its
+//   steps added, as written); every step adds a name Z lacked; Y lies in Z after the last step;
 //   citations never go round in a circle;
 // - a lost dependency's closure is exactly the smallest set holding X that
 //   no schema adds to, and its missing names are exactly Y's names outside
