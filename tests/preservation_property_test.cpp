@@ -174,5 +174,46 @@ TEST(PreservationPropertyTest, ClosureOrderAgreesWithFullPasses) {
   }
 }
 
+// Funnels: many walks Xi -> T run into one path A1 ... An that gives T,
+// where a walk may take in the remembered Z of the name it met the path
+// at. A broken link, or walks that join the path further down, must change
+// the answers as the literal algorithm says, whatever is remembered.
+TEST(PreservationPropertyTest, FunnelsAgreeWhateverIsRemembered) {
+  std::mt19937 random(1612);
+  for (int round = 0; round < 300 && !HasFailure(); ++round) {
+    const int n = 3 + round % 20, walks = 2 + round % 7;
+    const int broken = random() % 3 == 0 ? 1 + static_cast<int>(random() % n) : 0;
+    auto a = [](int i) { return "A" + std::to_string(i); };
+    reference::Problem expected;
+    for (int j = 1; j < n; ++j) {
+      if (j != broken) expected.schemas.push_back({a(j), a(j + 1)});
+      expected.fds.push_back({{a(j)}, {a(j + 1)}});
+    }
+    expected.schemas.push_back({a(n), "T"});
+    expected.fds.push_back({{a(n)}, {"T"}});
+    for (int i = 1; i <= walks; ++i) {
+      // Most walks join the path at A1, every third at a random link.
+      const int joins = i % 3 == 0 ? 1 + static_cast<int>(random() % n) : 1;
+      const std::string x = "X" + std::to_string(i);
+      expected.schemas.push_back({x, a(joins)});
+      expected.fds.push_back({{x}, {a(joins)}});
+      expected.fds.push_back({{x}, {"T"}});
+      if (i % 4 == 0) expected.fds.push_back({{x}, {a(1)}});  // behind where it joins
+    }
+    const std::string text = reference::to_text(expected);
+    const Problem problem = read_problem(text);
+    for (std::size_t memoAfter : {1, 4, 16, 256}) {
+      EXPECT_EQ(PreservationEngine(*problem.decomposition, *problem.dependencies, memoAfter)
+                    .preservesAll(),
+                reference::keeps_all(expected))
+          << text << "remembering after " << memoAfter;
+      PreservationEngine engine(*problem.decomposition, *problem.dependencies, memoAfter);
+      for (int i = 0; i < problem.dependencies->count(); ++i)
+        EXPECT_EQ(engine.preserves(i), reference::keeps(expected, static_cast<std::size_t>(i)))
+            << text << "dependency " << i << ", remembering after " << memoAfter;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace depkeep

@@ -11,6 +11,7 @@ ZWalker::ZWalker(const EngineIndex& index, NodeClosure& closure, std::size_t mem
       closure_(closure),
       memoAfter_(memoAfter),
       proven_(index.dependencyCount(), 0),
+      passed_(index.nameCount(), 0),
       inZAt_(index.nameCount(), 0),
       neededAt_(index.nameCount(), 0),
       takenAt_(index.nameCount(), 0),
@@ -69,8 +70,21 @@ class ZWalker::Walk {
         memoBytes_((index_.nameCount() + 63) / 64 * sizeof(std::uint64_t)) {}
 
   bool run();
+  // Grows Z from the left side to the fixpoint, and makes a memo of it; null
+  // if the walk ended short of it.
+  std::unique_ptr<ZMemo> remembered();
+  // The first name this walk took up that an earlier walk had taken up
+  // too, or kNoName; and what the walk cost.
+  static constexpr Id kNoName = UINT32_MAX;
+  Id meetingName() const { return meetingName_; }
+  std::size_t work() const { return work_; }
 
  private:
+  void start();
+  // Takes in `memo`, the Z of side `side` (LeftSides::kNoSide for the Z of
+  // a name); true when that settles every target.
+  bool takeMemo(const ZMemo& memo, Id side, bool toFixpoint);
+  std::unique_ptr<ZMemo> zMemo() const;
   // Without a log, the walk ends as soon as one target proves out of reach.
   // With one, each target is settled, and once one is out of reach the walk
   // runs on to the fixpoint, which is the certificate of what is lost.
@@ -149,14 +163,40 @@ class ZWalker::Walk {
     Id side;
   };
   std::vector<TakenIn> takenIn_;
+  Id meetingName_ = kNoName;
 };
 
 bool ZWalker::grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
                    WalkLog* log) {
-  return Walk(*this, side, left, targets, log).run();
+  Id meeting = Walk::kNoName;
+  bool reached;
+  {
+    Walk walk(*this, side, left, targets, log);
+    reached = walk.run();
+    if (walk.work() >= memoAfter_) meeting = walk.meetingName();
+  }
+  if (meeting != Walk::kNoName) rememberNameZ(meeting);
+  return reached;
 }
 
-bool ZWalker::Walk::run() {
+// Like the Z of a side, the Z of a name costs one walk to the fixpoint, and
+// only while remembering has cost under a quarter of what the walks cost.
+void ZWalker::rememberNameZ(Id a) {
+  const std::size_t allowed = walkWork_ / 4 + memoAfter_ * 1024;
+  const std::size_t bytes = (index_.nameCount() + 63) / 64 * sizeof(std::uint64_t);
+  if (memoWork_ >= allowed || zMemoBytes_ + bytes > kMemoBudget) return;
+  if (!nameMemos_.empty() && nameMemos_[a] != nullptr) return;
+  const std::vector<Id> left{a}, targets;
+  Walk walk(*this, LeftSides::kNoSide, left, targets, nullptr);
+  std::unique_ptr<ZMemo> memo = walk.remembered();
+  memoWork_ += walk.work();
+  if (memo == nullptr) return;
+  if (nameMemos_.empty()) nameMemos_.resize(index_.nameCount());
+  zMemoBytes_ += bytes;
+  nameMemos_[a] = std::move(memo);
+}
+
+void ZWalker::Walk::start() {
   distinctTargets_.clear();
   for (Id t : targets_) {
     if (w_.neededAt_[t] == epoch_) continue;
@@ -175,6 +215,15 @@ bool ZWalker::Walk::run() {
     addToZ(a);
     if (log_ != nullptr) log_->end();
   }
+}
+
+std::unique_ptr<ZWalker::ZMemo> ZWalker::Walk::remembered() {
+  start();
+  return walk(true) == End::kFixpoint ? zMemo() : nullptr;
+}
+
+bool ZWalker::Walk::run() {
+  start();
   // Z only gains names of schemas. A target written many times (the same
   // dependency, say) is looked at once.
   for (Id t : distinctTargets_)
@@ -262,18 +311,20 @@ void ZWalker::Walk::replay(Id side, Id tag) {
 // Z holds left side h: what was remembered or proven from h applies. True
 // when that settles every target (only without a log, and only while the
 // walk still has targets to reach).
+bool ZWalker::Walk::takeMemo(const ZMemo& memo, Id side, bool toFixpoint) {
+  if (log_ == nullptr && !toFixpoint && !worthRemembering()) {
+    std::size_t held = 0;
+    for (Id t : distinctTargets_)
+      if (!inZ(t) && memo.holds(t)) ++held;
+    if (held == remaining_) return true;
+  }
+  takeIn(side, memo);
+  return false;
+}
+
 bool ZWalker::Walk::takeSide(Id h, bool toFixpoint) {
   const ZMemo* memo = w_.zMemos_[h].get();
-  if (memo != nullptr && (log_ == nullptr || memo->logged)) {
-    if (log_ == nullptr && !toFixpoint && !worthRemembering()) {
-      std::size_t held = 0;
-      for (Id t : distinctTargets_)
-        if (!inZ(t) && memo->holds(t)) ++held;
-      if (held == remaining_) return true;
-    }
-    takeIn(h, *memo);
-    return false;
-  }
+  if (memo != nullptr && (log_ == nullptr || memo->logged)) return takeMemo(*memo, h, toFixpoint);
   // Single-name left sides apply their proven dependencies as names join.
   for (Id d : w_.sides_->members(h)) {
     if (!w_.proven_[d] || index_.left(d).size() == 1) continue;
@@ -293,6 +344,13 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
       const Id a = z_[expanded_++];
       if (w_.takenAt_[a] == epoch_) continue;  // came with a remembered Z
       w_.takenAt_[a] = epoch_;
+      if (log_ == nullptr) {
+        const ZMemo* memo = w_.nameMemos_.empty() ? nullptr : w_.nameMemos_[a].get();
+        if (memo != nullptr && takeMemo(*memo, LeftSides::kNoSide, toFixpoint))
+          return End::kReached;
+        if (memo == nullptr && w_.passed_[a] != 0 && meetingName_ == kNoName) meetingName_ = a;
+        w_.passed_[a] = 1;
+      }
       work_ += 1 + index_.schemasOf(a).size();
       for (Id s : index_.schemasOf(a)) enqueue(s);
       for (Id d : closure_.singleLeft(a)) {
@@ -375,6 +433,16 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
   return End::kReached;
 }
 
+// Z as a memo, without the steps that reached it.
+std::unique_ptr<ZWalker::ZMemo> ZWalker::Walk::zMemo() const {
+  auto memo = std::make_unique<ZMemo>();
+  memo->bits.assign((index_.nameCount() + 63) / 64, 0);
+  for (Id a : z_) memo->bits[a / 64] |= std::uint64_t{1} << (a % 64);
+  if (base_ != nullptr)
+    for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base_->bits[w];
+  return memo;
+}
+
 // A costly walk has its Z remembered: run on to the fixpoint, if it has
 // not already. Running on starts only while what it cost so far is under
 // a quarter of what the walks cost (and a little more), so remembering
@@ -388,11 +456,7 @@ void ZWalker::Walk::rememberZ(End end) {
     w_.memoWork_ += work_ - before;
   }
   if (end != End::kFixpoint || w_.zMemoBytes_ + memoBytes_ > kMemoBudget) return;
-  auto memo = std::make_unique<ZMemo>();
-  memo->bits.assign((index_.nameCount() + 63) / 64, 0);
-  for (Id a : z_) memo->bits[a / 64] |= std::uint64_t{1} << (a % 64);
-  if (base_ != nullptr)
-    for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base_->bits[w];
+  std::unique_ptr<ZMemo> memo = zMemo();
   if (log_ != nullptr) {
     memo->logged = true;
     memo->listed = z_.size() - leftCount_ + (base_ != nullptr ? base_->listed : 0);

@@ -21,7 +21,9 @@ class WalkLog;
 // it holds a target still missing; dependencies already proven preserved
 // extend Z as soon as it holds their left side; and the Z that a costly
 // walk reached for its left side is remembered: a later walk whose Z comes
-// to hold that left side takes that Z in at once.
+// to hold that left side takes that Z in at once. Walks without a log also
+// remember the Z of a single name where a costly walk met the path of an
+// earlier one, so that many walks that run into one long path walk it once.
 class ZWalker {
  public:
   using Id = EngineIndex::Id;
@@ -58,6 +60,8 @@ class ZWalker {
 
  private:
   class Walk;  // one call of grow()
+  // Remembers the Z of the one name `a`, if the budgets allow.
+  void rememberNameZ(Id a);
   // The smallest Z holding one left side that no schema adds to: a bit a
   // name, Z's names beyond the left side in the order they joined, and,
   // when the walk was logged, its steps (so a logged walk can replay them).
@@ -85,7 +89,9 @@ class ZWalker {
   const std::size_t memoAfter_;
   std::vector<char> proven_;  // by dependency
   std::unique_ptr<LeftSides> sides_;
-  std::vector<std::unique_ptr<ZMemo>> zMemos_;  // by side
+  std::vector<std::unique_ptr<ZMemo>> zMemos_;     // by side
+  std::vector<std::unique_ptr<ZMemo>> nameMemos_;  // by name, once one is made
+  std::vector<char> passed_;                       // by name: an unlogged walk took it up
   std::size_t zMemoBytes_ = 0;
   std::size_t walkWork_ = 0, memoWork_ = 0;  // what walks cost, and running them on to remember
   std::size_t exhaustedWork_ = 0;            // closures of all walks that ran to the end
