@@ -1,0 +1,138 @@
+// What walks remember, and how a walk takes in what was remembered.
+
+#include "preserve/ZWalk.h"
+
+namespace depkeep {
+
+// Like the Z of a side, the Z of a name costs one walk to the fixpoint, and
+// only while remembering has cost under a quarter of what the walks cost.
+void ZWalker::rememberNameZ(Id a) {
+  const std::size_t allowed = walkWork_ / 4 + memoAfter_ * 1024;
+  const std::size_t bytes = (index_.nameCount() + 63) / 64 * sizeof(std::uint64_t);
+  if (memoWork_ >= allowed || zMemoBytes_ + bytes > kMemoBudget) return;
+  if (!nameMemos_.empty() && nameMemos_[a] != nullptr) return;
+  const std::vector<Id> left{a}, targets;
+  Walk walk(*this, LeftSides::kNoSide, left, targets, nullptr);
+  std::unique_ptr<ZMemo> memo = walk.remembered();
+  memoWork_ += walk.work();
+  if (memo == nullptr) return;
+  if (nameMemos_.empty()) nameMemos_.resize(index_.nameCount());
+  zMemoBytes_ += bytes;
+  nameMemos_[a] = std::move(memo);
+}
+
+// Takes in Z(h), the remembered Z of another left side h that Z now holds:
+// it lies in the fixpoint, and no schema adds to it alone, so its names
+// need no visits of their own. Only the schemas of names the memo lacks,
+// already visited, may now give more.
+void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
+  for (Id a : z_)
+    if (w_.takenAt_[a] == epoch_ && !memo.holds(a))
+      for (Id s : index_.schemasOf(a)) enqueue(s);
+  work_ += memo.listed + memo.bits.size();
+  if (log_ == nullptr && base_ == nullptr) {
+    base_ = &memo;
+    for (Id t : distinctTargets_)
+      if (w_.inZAt_[t] != epoch_ && base_->holds(t)) --remaining_;
+    return;
+  }
+  if (base_ != nullptr)
+    for (std::size_t w = 0; w < base_->bits.size(); ++w)
+      for (std::uint64_t word = base_->bits[w] & ~memo.bits[w]; word != 0; word &= word - 1)
+        for (Id s : index_.schemasOf(static_cast<Id>(w * 64 + __builtin_ctzll(word)))) enqueue(s);
+  if (log_ == nullptr) {
+    for (std::size_t w = 0; w < memo.bits.size(); ++w)
+      for (std::uint64_t word = memo.bits[w]; word != 0; word &= word - 1)
+        take(static_cast<Id>(w * 64 + static_cast<unsigned>(__builtin_ctzll(word))));
+    return;
+  }
+  // A logged walk replays the steps that reached it, each still valid on
+  // the larger Z, marked with the side so that derivations can cite it.
+  const std::size_t first = log_->steps().size();
+  replay(side, side);
+  takenIn_.push_back({first, log_->steps().size(), side});
+}
+
+// Replays the steps of the remembered Z of `side`, those of the Zs it took
+// in included, each once a walk.
+void ZWalker::Walk::replay(Id side, Id tag) {
+  if (w_.replayedAt_[side] == epoch_) return;
+  w_.replayedAt_[side] = epoch_;
+  const ZMemo& memo = *w_.zMemos_[side];
+  Id from = 0;
+  for (const ZMemo::Step& step : memo.steps) {
+    if (step.takenIn) {
+      replay(step.index, tag);
+      continue;
+    }
+    log_->begin(step.kind, step.index, tag);
+    for (; from < step.namesEnd; ++from) take(memo.names[from]);
+    log_->end();
+  }
+}
+
+// Takes in a remembered Z that Z now holds, of side `side` or of a name
+// (LeftSides::kNoSide). True when that settles every target (only without
+// a log, and only while the walk still has targets to reach).
+bool ZWalker::Walk::takeMemo(const ZMemo& memo, Id side, bool toFixpoint) {
+  if (log_ == nullptr && !toFixpoint && !worthRemembering()) {
+    std::size_t held = 0;
+    for (Id t : distinctTargets_)
+      if (!inZ(t) && memo.holds(t)) ++held;
+    if (held == remaining_) return true;
+  }
+  takeIn(side, memo);
+  return false;
+}
+
+// Z as a memo, without the steps that reached it.
+std::unique_ptr<ZWalker::ZMemo> ZWalker::Walk::zMemo() const {
+  auto memo = std::make_unique<ZMemo>();
+  memo->bits.assign((index_.nameCount() + 63) / 64, 0);
+  for (Id a : z_) memo->bits[a / 64] |= std::uint64_t{1} << (a % 64);
+  if (base_ != nullptr)
+    for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base_->bits[w];
+  return memo;
+}
+
+// A costly walk has its Z remembered: run on to the fixpoint, if it has
+// not already. Running on starts only while what it cost so far is under
+// a quarter of what the walks cost (and a little more), so remembering
+// costs little more than one run beyond what it may save.
+void ZWalker::Walk::rememberZ(End end) {
+  const std::size_t allowed = w_.walkWork_ / 4 + w_.memoAfter_ * 1024;
+  if (!worthRemembering() || w_.memoWork_ >= allowed) return;
+  if (end != End::kFixpoint) {
+    const std::size_t before = work_;
+    end = walk(true);
+    w_.memoWork_ += work_ - before;
+  }
+  if (end != End::kFixpoint || w_.zMemoBytes_ + memoBytes_ > kMemoBudget) return;
+  std::unique_ptr<ZMemo> memo = zMemo();
+  if (log_ != nullptr) {
+    memo->logged = true;
+    memo->listed = z_.size() - leftCount_ + (base_ != nullptr ? base_->listed : 0);
+    auto takenIn = takenIn_.begin();
+    const auto& steps = log_->steps();
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      if (takenIn != takenIn_.end() && takenIn->first == k) {
+        memo->steps.push_back(
+            {ProofStep::Kind::kSchema, takenIn->side, true, static_cast<Id>(memo->names.size())});
+        k = takenIn->end - 1;
+        ++takenIn;
+        continue;
+      }
+      memo->names.insert(memo->names.end(), log_->adds().begin() + steps[k].addsBegin,
+                         log_->adds().begin() + steps[k].addsEnd);
+      memo->steps.push_back(
+          {steps[k].kind, steps[k].index, false, static_cast<Id>(memo->names.size())});
+    }
+  }
+  const std::size_t bytes =
+      memoBytes_ + memo->names.size() * sizeof(Id) + memo->steps.size() * sizeof(ZMemo::Step);
+  if (w_.zMemoBytes_ + bytes > kMemoBudget) return;
+  w_.zMemoBytes_ += bytes;
+  w_.zMemos_[side_] = std::move(memo);
+}
+
+}  // namespace depkeep

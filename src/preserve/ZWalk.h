@@ -1,0 +1,143 @@
+#ifndef DEPKEEP_PRESERVE_Z_WALK_H_
+#define DEPKEEP_PRESERVE_Z_WALK_H_
+
+// One walk of ZWalker, shared by the files that implement it: the walk
+// itself (ZWalker.cpp) and what it remembers and takes in (ZMemos.cpp).
+
+#include <memory>
+#include <vector>
+
+#include "base/Epoch.h"
+#include "preserve/DerivationBuilder.h"
+#include "preserve/NodeClosure.h"
+#include "preserve/ZWalker.h"
+
+namespace depkeep {
+
+// The state of one walk, shared by its steps. Its scratch lists and marks
+// are the walker's, kept from walk to walk.
+class ZWalker::Walk {
+ public:
+  enum class End { kReached, kOutOfReach, kFixpoint };
+
+  Walk(ZWalker& walker, Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
+       WalkLog* log)
+      : w_(walker),
+        index_(walker.index_),
+        closure_(walker.closure_),
+        side_(side),
+        left_(left),
+        targets_(targets),
+        log_(log),
+        epoch_(next_epoch(walker.epoch_, walker.inZAt_, walker.neededAt_, walker.takenAt_,
+                          walker.queuedAt_, walker.fullAt_, walker.holdsTargetAt_,
+                          walker.reachableAt_, walker.sideMetAt_, walker.replayedAt_)),
+        z_(walker.z_),
+        queue_(walker.queue_),
+        urgent_(walker.urgent_),
+        seeds_(walker.seeds_),
+        targetNodes_(walker.targetNodes_),
+        lacking_(walker.lacking_),
+        distinctTargets_(walker.distinctTargets_),
+        memoBytes_((index_.nameCount() + 63) / 64 * sizeof(std::uint64_t)) {}
+
+  bool run();
+  // Grows Z from the left side to the fixpoint, and makes a memo of it; null
+  // if the walk ended short of it.
+  std::unique_ptr<ZMemo> remembered();
+  // The first name this walk took up that an earlier walk had taken up
+  // too, or kNoName; and what the walk cost.
+  static constexpr Id kNoName = UINT32_MAX;
+  Id meetingName() const { return meetingName_; }
+  std::size_t work() const { return work_; }
+
+ private:
+  void start();
+  // Takes in `memo`, the Z of side `side` (LeftSides::kNoSide for the Z of
+  // a name); true when that settles every target.
+  bool takeMemo(const ZMemo& memo, Id side, bool toFixpoint);
+  std::unique_ptr<ZMemo> zMemo() const;
+  // Without a log, the walk ends as soon as one target proves out of reach.
+  // With one, each target is settled, and once one is out of reach the walk
+  // runs on to the fixpoint, which is the certificate of what is lost.
+  bool lose(Id t) {
+    if (log_ == nullptr) return false;
+    if (w_.neededAt_[t] == epoch_) {
+      w_.neededAt_[t] = 0;
+      --remaining_;
+    }
+    lostOne_ = true;
+    return true;
+  }
+  // Without a log, the first remembered Z that applies becomes part of Z
+  // without its names being copied: the base.
+  bool inZ(Id a) const { return w_.inZAt_[a] == epoch_ || (base_ != nullptr && base_->holds(a)); }
+  void addToZ(Id a) {
+    if (inZ(a)) return;
+    w_.inZAt_[a] = epoch_;
+    z_.push_back(a);
+    if (w_.neededAt_[a] == epoch_) --remaining_;
+    if (log_ != nullptr) log_->join(a);
+  }
+  // Z never leaves X+, the closure of the left side. Computing it costs a
+  // full closure, so it waits until the visits' closures that ran to
+  // exhaustion have cost as much; from then on a target outside it is
+  // lost at once, and visits look only for names inside it.
+  bool inBound(Id a) const { return !boundKnown_ || w_.reachableAt_[closure_.node(a)] == epoch_; }
+  bool learnBound();
+  void enqueue(Id s) {
+    if (w_.queuedAt_[s] == epoch_ || w_.fullAt_[s] == epoch_) return;
+    w_.queuedAt_[s] = epoch_;
+    (w_.holdsTargetAt_[s] == epoch_ ? urgent_ : queue_).push_back(s);
+  }
+  void takeIn(Id side, const ZMemo& memo);
+  void replay(Id side, Id tag);
+  void take(Id a) {
+    if (inZ(a)) return;
+    addToZ(a);
+    w_.takenAt_[a] = epoch_;
+  }
+  bool worthRemembering() const {
+    return side_ != LeftSides::kNoSide && work_ >= w_.memoAfter_ && w_.sides_->reachable(side_) &&
+           w_.zMemos_[side_] == nullptr && w_.zMemoBytes_ + memoBytes_ <= kMemoBudget;
+  }
+  bool takeSide(Id h, bool toFixpoint);
+  End walk(bool toFixpoint);
+  void rememberZ(End end);
+
+  ZWalker& w_;
+  const EngineIndex& index_;
+  NodeClosure& closure_;
+  const Id side_;
+  const std::vector<Id>& left_;
+  const std::vector<Id>& targets_;
+  WalkLog* const log_;
+  const std::uint32_t epoch_;
+  std::vector<Id>& z_;  // in the order the names joined
+  std::vector<Id>& queue_;
+  std::vector<Id>& urgent_;
+  std::vector<Id>& seeds_;
+  std::vector<Id>& targetNodes_;
+  std::vector<Id>& lacking_;
+  std::vector<Id>& distinctTargets_;
+  const std::size_t memoBytes_;  // of a remembered Z without its steps
+  std::size_t remaining_ = 0;
+  bool lostOne_ = false;
+  std::size_t work_ = 0;  // what the walk cost, to tell whether its Z is worth remembering
+  const ZMemo* base_ = nullptr;
+  std::size_t leftCount_ = 0;
+  bool boundKnown_ = false;
+  std::size_t exhaustedWork_ = 0;
+  std::size_t queueHead_ = 0, urgentHead_ = 0, expanded_ = 0;
+  // The log's steps that replayed the Z of a side, [first, end), in order.
+  struct TakenIn {
+    std::size_t first, end;
+    Id side;
+  };
+  std::vector<TakenIn> takenIn_;
+  Id meetingName_ = kNoName;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_PRESERVE_Z_WALK_H_
