@@ -120,13 +120,17 @@ TEST(CertificatePropertyTest, RandomProblemsHaveValidCertificates) {
       {numbered_pool(20), {8, 12, 30, 3, 3}, 150, false},
   };
   std::mt19937 random(20261216);
+  int replays = 0;
   for (const auto& run : runs) {
     int preserved = 0;
     for (int round = 0; round < run.rounds && !HasFailure(); ++round) {
       const reference::Problem expected = reference::random_problem(random, run.pool, run.shape);
       const std::string text = reference::to_text(expected);
       const Problem problem = read_problem(text);
-      const bool verdict = check(expected, problem, analyze(problem), text);
+      const Analysis analysis = analyze(problem);
+      const bool verdict = check(expected, problem, analysis, text);
+      for (const auto& account : analysis.dependencies)
+        for (const ProofStep& step : account.steps) replays += step.from > 0;
       if (run.byDefinition) {
         EXPECT_EQ(verdict, reference::preserved_by_definition(expected)) << text;
       }
@@ -136,6 +140,7 @@ TEST(CertificatePropertyTest, RandomProblemsHaveValidCertificates) {
     }
     EXPECT_LT(preserved, run.rounds);  // both verdicts occur
   }
+  EXPECT_GT(replays, 0);  // the runs reach replayed derivations
 }
 
 // Chains over pairs of names, where walks take in what earlier walks
@@ -210,6 +215,56 @@ TEST(CertificatePropertyTest, ChainDerivationsStayShort) {
   for (int i = 0; i < problem.dependencies->count(); ++i)
     EXPECT_LE(derivation(problem, analysis.dependencies[static_cast<std::size_t>(i)], i).size(), 2u)
         << "dependency " << i;
+}
+
+// Funnels: walks Xi -> T that run into one path A1 ... An giving T. Each
+// derivation after the first replays the rest of an earlier one from where
+// it met the path, instead of listing the path again; with broken links
+// and walks that join the path further down, every certificate must still
+// hold.
+TEST(CertificatePropertyTest, FunnelDerivationsReplayTheRestOfAnEarlierOne) {
+  std::mt19937 random(1613);
+  auto funnel = [&](int n, int walks, int broken, bool scattered) {
+    auto a = [](int i) { return "A" + std::to_string(i); };
+    reference::Problem p;
+    for (int j = 1; j < n; ++j) {
+      if (j != broken) p.schemas.push_back({a(j), a(j + 1)});
+      p.fds.push_back({{a(j)}, {a(j + 1)}});
+    }
+    p.schemas.push_back({a(n), "T"});
+    p.fds.push_back({{a(n)}, {"T"}});
+    for (int i = 1; i <= walks; ++i) {
+      const int joins = scattered && i % 3 == 0 ? 1 + static_cast<int>(random() % n) : 1;
+      const std::string x = "X" + std::to_string(i);
+      p.schemas.push_back({x, a(joins)});
+      p.fds.push_back({{x}, {a(joins)}});
+      p.fds.push_back({{x}, {"T"}});
+    }
+    return p;
+  };
+  int replays = 0;
+  for (int round = 0; round < 200 && !HasFailure(); ++round) {
+    const int n = 3 + round % 15;
+    const int broken = round % 4 == 0 ? 1 + static_cast<int>(random() % n) : 0;
+    const reference::Problem expected = funnel(n, 2 + round % 6, broken, true);
+    const std::string text = reference::to_text(expected);
+    const Problem problem = read_problem(text);
+    const Analysis analysis = analyze(problem);
+    check(expected, problem, analysis, text);
+    for (const auto& account : analysis.dependencies)
+      for (const ProofStep& step : account.steps) replays += step.from > 0;
+  }
+  EXPECT_GT(replays, 0);
+
+  const int n = 100, walks = 100;
+  const reference::Problem expected = funnel(n, walks, 0, false);
+  const std::string text = reference::to_text(expected);
+  const Problem problem = read_problem(text);
+  const Analysis analysis = analyze(problem);
+  EXPECT_TRUE(check(expected, problem, analysis, text));
+  std::size_t steps = 0;
+  for (const auto& account : analysis.dependencies) steps += account.steps.size();
+  EXPECT_LT(steps, std::size_t{n + 4 * walks + 2 * n});  // n * walks listing the path each time
 }
 
 // A broken chain: the lost dependencies share a left side, or each one's Z
@@ -324,6 +379,18 @@ TEST(CertificatePropertyTest, CheckerRejectsBrokenCertificates) {
          x.dependencies[2].steps = {{ProofStep::Kind::kDerivation, 5, {c}}};
          x.dependencies[5].steps = {{ProofStep::Kind::kDerivation, 2, {c}}};
        }},
+      {"a replay from no such step",
+       [](Analysis& x, NameId, NameId, NameId c) {
+         x.dependencies[2].steps = {{ProofStep::Kind::kDerivation, 1, {c}, 2}};
+       }},
+      {"a replay of steps that do not hold here",   // A -> B's step needs only A,
+       [](Analysis& x, NameId, NameId, NameId c) {  // but B -> C's needs B
+         x.dependencies[2].steps = {{ProofStep::Kind::kDerivation, 1, {c}, 1}};
+       }},
+      {"a replay adding what the replayed steps do not add",
+       [](Analysis& x, NameId, NameId d, NameId) {
+         x.dependencies[2].steps = {{ProofStep::Kind::kDerivation, 0, {d}, 1}};
+       }},
       {"a closure too small",
        [](Analysis& x, NameId, NameId, NameId) {
          auto z = *x.dependencies[3].closure;
@@ -345,6 +412,11 @@ TEST(CertificatePropertyTest, CheckerRejectsBrokenCertificates) {
   cited.dependencies[2].steps = {cited.dependencies[2].steps[0],
                                  {ProofStep::Kind::kDerivation, 1, {cName}}};
   ASSERT_EQ(check_certificates(problem, cited), std::vector<std::string>{});
+  // And a replay that holds: A -> C (line 10) replays A -> C's derivation
+  // (line 7) from its first step, which stands on A alone.
+  Analysis replayed = good;
+  replayed.dependencies[5].steps = {{ProofStep::Kind::kDerivation, 2, {cName}, 1}};
+  ASSERT_EQ(check_certificates(problem, replayed), std::vector<std::string>{});
   for (const auto& c : cases) {
     Analysis broken = good;
     c.breakIt(broken, a, d, cName);

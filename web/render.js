@@ -55,7 +55,9 @@
   function step(s) {
     let source = `függőség, ${lineLink(s.dependency)}`;
     if ('schema' in s) source = `séma, ${lineLink(s.schema)}`;
-    if ('derivation' in s) source = `függőség levezetése, ${lineLink(s.derivation)}`;
+    if ('derivation' in s) {
+      source = `függőség levezetése${s.from ? ` a ${s.from}. lépéstől` : ''}, ${lineLink(s.derivation)}`;
+    }
     return `${source}: + ${names(s.adds)}`;
   }
 

@@ -57,7 +57,9 @@ DerivationBuilder::DerivationBuilder(const EngineIndex& index)
       inProofAt_(index.nameCount(), 0),
       citedAt_(index.dependencyCount(), 0),
       derivedAt_(index.dependencyCount(), 0),
-      derivedSlot_(index.dependencyCount(), 0) {}
+      derivedSlot_(index.dependencyCount(), 0),
+      inRestAt_(index.nameCount(), 0),
+      footingAt_(index.nameCount(), 0) {}
 
 void DerivationBuilder::start(const WalkLog& log, IdSpan left) {
   log_ = &log;
@@ -73,6 +75,74 @@ void DerivationBuilder::remember(std::uint32_t side, std::uint32_t dependency,
   for (NameId a : index_.left(dependency)) keep(a);
   for (const ProofStep& step : steps)
     for (NameId a : step.adds) keep(a);
+}
+
+bool DerivationBuilder::footingOf(const ProofStep& step, std::vector<NameId>& footing) {
+  const auto c = static_cast<std::uint32_t>(step.index);
+  if (step.kind == ProofStep::Kind::kSchema) {
+    for (NameId a : index_.schema(c))
+      if (inRestAt_[a] == restEpoch_) footing.push_back(a);
+    return true;
+  }
+  if (step.kind == ProofStep::Kind::kDependency || step.from == 0) {
+    footing.assign(index_.left(c).begin(), index_.left(c).end());
+    return true;
+  }
+  const auto found = rests_.find(c);
+  if (found == rests_.end()) return false;
+  for (const Rest& rest : found->second) {
+    if (rest.from != static_cast<std::uint32_t>(step.from)) continue;
+    footing.assign(restFooting_.begin() + rest.footingBegin,
+                   restFooting_.begin() + rest.footingEnd);
+    return true;
+  }
+  return false;
+}
+
+void DerivationBuilder::keepRests(std::uint32_t dependency, const std::vector<ProofStep>& steps) {
+  if (steps.size() < 3) return;
+  // Forward: each step's footing, on Z as the derivation grows it.
+  next_epoch(restEpoch_, inRestAt_, footingAt_);
+  for (NameId a : index_.left(dependency)) inRestAt_[a] = restEpoch_;
+  std::vector<std::vector<NameId>> footings(steps.size());
+  std::size_t known = 0;  // the steps from here on have known footings
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (!footingOf(steps[k], footings[k])) known = k + 1;
+    for (NameId a : steps[k].adds) inRestAt_[a] = restEpoch_;
+  }
+  // Backward: the rest from step k stands on the footing of step k, and on
+  // what the rest from step k + 1 stands on that step k does not add.
+  std::vector<Rest> rests;
+  std::vector<NameId> rest, next;
+  for (std::size_t k = steps.size(); k-- > known;) {
+    const std::uint32_t epoch = next_epoch(restEpoch_, inRestAt_, footingAt_);
+    for (NameId a : steps[k].adds) inRestAt_[a] = epoch;
+    next.clear();
+    for (NameId a : rest)
+      if (inRestAt_[a] != epoch && footingAt_[a] != epoch) {
+        footingAt_[a] = epoch;
+        next.push_back(a);
+      }
+    for (NameId a : footings[k])
+      if (footingAt_[a] != epoch) {
+        footingAt_[a] = epoch;
+        next.push_back(a);
+      }
+    rest.swap(next);
+    if (rest.size() > 16 * kLongestFooting) break;
+    if (rest.size() <= kLongestFooting && k + 1 < steps.size()) {
+      const auto begin = static_cast<std::uint32_t>(restFooting_.size());
+      restFooting_.insert(restFooting_.end(), rest.begin(), rest.end());
+      rests.push_back({static_cast<std::uint32_t>(k + 1), begin,
+                       static_cast<std::uint32_t>(restFooting_.size())});
+    }
+  }
+  if (rests.empty()) return;
+  std::reverse(rests.begin(), rests.end());  // ascending `from`
+  rests_.emplace(dependency, std::move(rests));
+  for (std::size_t k = 0; k < steps.size(); ++k)
+    for (NameId a : steps[k].adds)
+      adders_.emplace(a, std::make_pair(dependency, static_cast<std::uint32_t>(k + 1)));
 }
 
 std::uint32_t DerivationBuilder::reacher(std::uint32_t side, NameId name) const {
@@ -96,6 +166,7 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
   struct Derived {
     std::uint32_t at;  // the first step whose names it stands for
     std::uint32_t dependency;
+    std::uint32_t from;  // 0 for the whole derivation
     std::vector<NameId> names;
   };
   std::vector<Derived> derived;
@@ -118,17 +189,27 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
     const std::uint32_t s = log.stepOf(a);
     const std::uint32_t side = log.steps()[s].side;
     const std::uint32_t by = side == WalkLog::kWalked ? kNone : reacher(side, a);
-    if (by != kNone) {
+    // Cites derivation `by` from step `from` (0: whole) for `a`; false when
+    // this derivation already cites `by` otherwise.
+    auto cite = [&](std::uint32_t by, std::uint32_t from, IdSpan footing) {
       if (derivedAt_[by] != epoch) {
         derivedAt_[by] = epoch;
         derivedSlot_[by] = static_cast<std::uint32_t>(derived.size());
-        derived.push_back({s, by, {}});
-        for (NameId b : index_.left(by)) need(b);
+        derived.push_back({s, by, from, {}});
+        for (NameId b : footing) need(b);
       }
       Derived& citation = derived[derivedSlot_[by]];
+      if (citation.from != from) return false;
       citation.at = std::min(citation.at, s);
       citation.names.push_back(a);
-      continue;
+      return true;
+    };
+    if (by != kNone && cite(by, 0, index_.left(by))) continue;
+    if (const Rest* rest = restGiving(a, dependency, s)) {
+      const std::uint32_t by = adders_.find(a)->second.first;
+      const IdSpan footing{restFooting_.data() + rest->footingBegin,
+                           restFooting_.data() + rest->footingEnd};
+      if (cite(by, rest->from, footing)) continue;
     }
     if (keptAt_[s] == epoch) continue;
     keptAt_[s] = epoch;
@@ -146,8 +227,8 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
   // the walk's order, each with the needed names new to this derivation's
   // Z: a step may add any of what it gives, and the rest serve nothing.
   std::vector<ProofStep> steps;
-  auto emit = [&](ProofStep::Kind kind, std::uint32_t index, auto names) {
-    ProofStep step{kind, static_cast<int>(index), {}};
+  auto emit = [&](ProofStep::Kind kind, std::uint32_t index, auto names, std::uint32_t from = 0) {
+    ProofStep step{kind, static_cast<int>(index), {}, static_cast<int>(from)};
     for (NameId a : names) {
       if (seenAt_[a] != epoch || inProofAt_[a] == epoch) continue;
       inProofAt_[a] = epoch;
@@ -170,7 +251,8 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
       std::sort(nextDerived->names.begin(), nextDerived->names.end(), [&](NameId x, NameId y) {
         return log.stepOf(x) != log.stepOf(y) ? log.stepOf(x) < log.stepOf(y) : x < y;
       });
-      emit(ProofStep::Kind::kDerivation, nextDerived->dependency, nextDerived->names);
+      emit(ProofStep::Kind::kDerivation, nextDerived->dependency, nextDerived->names,
+           nextDerived->from);
     }
   };
   for (std::uint32_t s : kept) {
@@ -187,7 +269,27 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
     coverAt_[a] = walk;
     cover_[a] = dependency;
   }
+  keepRests(dependency, steps);
   return steps;
+}
+
+const DerivationBuilder::Rest* DerivationBuilder::restGiving(NameId a, std::uint32_t dependency,
+                                                             std::uint32_t s) const {
+  if (adders_.empty()) return nullptr;
+  const auto adder = adders_.find(a);
+  if (adder == adders_.end() || adder->second.first == dependency) return nullptr;
+  const auto [by, addedAt] = adder->second;
+  const WalkLog& log = *log_;
+  for (const Rest& rest : rests_.find(by)->second) {
+    if (rest.from >= addedAt) break;
+    bool held = true;
+    for (std::uint32_t k = rest.footingBegin; k < rest.footingEnd && held; ++k) {
+      const NameId f = restFooting_[k];
+      held = inLeftAt_[f] == walkEpoch_ || (log.inZ(f) && log.stepOf(f) < s);
+    }
+    if (held) return &rest;
+  }
+  return nullptr;
 }
 
 }  // namespace depkeep

@@ -64,8 +64,12 @@ class WalkLog {
 // remembered Z of a left side, and a derivation from that side reached it
 // (see remember()), citing that derivation replaces the replayed steps, so
 // that walks which take in one another's Z give derivations of a few steps
-// each, not the whole way down. Each step lists only the names that Y or a
-// later step needs.
+// each, not the whole way down. And where a name was added by an earlier
+// derivation of three steps or more, at some step from which the rest of
+// that derivation stands on a few names this walk already holds, replaying
+// that rest replaces the steps behind the name, so that walks which run
+// into the path of an earlier one do not list it again. Each step lists
+// only the names that Y or a later step needs.
 class DerivationBuilder {
  public:
   // Reads the names of schemas and of dependencies' sides from `index`,
@@ -91,12 +95,37 @@ class DerivationBuilder {
   static constexpr std::uint32_t kNone = UINT32_MAX;
   std::uint32_t reacher(std::uint32_t side, NameId name) const;
 
+  // The rest of an earlier derivation from step `from` (from 1), which
+  // stands on `footing` outside what it adds itself.
+  struct Rest {
+    std::uint32_t from;
+    std::uint32_t footingBegin, footingEnd;  // into restFooting_
+  };
+  static constexpr std::size_t kLongestFooting = 4;
+  // Keeps the rests of `steps`, the derivation of `dependency`, whose
+  // footings have at most kLongestFooting names, and which names it added.
+  void keepRests(std::uint32_t dependency, const std::vector<ProofStep>& steps);
+  // The first kept rest of an earlier derivation (not of `dependency`) that
+  // adds `a`, has two steps or more up to it, and stands only on X and on
+  // names the walk's steps before step `s` gave; or null.
+  const Rest* restGiving(NameId a, std::uint32_t dependency, std::uint32_t s) const;
+  // The footing of `step`: the names of Z it stands on, Z being marked
+  // with inRestAt_ == restEpoch_; false when it is not known.
+  bool footingOf(const ProofStep& step, std::vector<NameId>& footing);
+
   const EngineIndex& index_;
   const WalkLog* log_ = nullptr;
   std::vector<std::uint32_t> inLeftAt_, coverAt_, cover_, seenAt_, inProofAt_;  // by name
   std::vector<std::uint32_t> keptAt_;                                           // by step
   std::vector<std::uint32_t> citedAt_, derivedAt_, derivedSlot_;                // by dependency
   std::unordered_map<std::uint64_t, std::uint32_t> reachers_;                   // by side and name
+  // The rests kept, by dependency, and the first derivation step (its
+  // dependency, and the step from 1) that added each name.
+  std::unordered_map<std::uint32_t, std::vector<Rest>> rests_;
+  std::vector<NameId> restFooting_;
+  std::unordered_map<NameId, std::pair<std::uint32_t, std::uint32_t>> adders_;
+  std::vector<std::uint32_t> inRestAt_, footingAt_;  // by name
+  std::uint32_t restEpoch_ = 0;
   std::uint32_t walkEpoch_ = 0, deriveEpoch_ = 0;
 };
 

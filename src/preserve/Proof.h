@@ -17,12 +17,16 @@ namespace depkeep {
 // step cites a preserved dependency D whose left side lies in Z and adds
 // names that D's own derivation reached (its left side, or what its steps
 // added), so that a walk that took in what an earlier walk reached need not
-// repeat it. Every step adds at least one name that Z lacked.
+// repeat it; or, with `from`, replays the steps of D's derivation from the
+// `from`-th on (each still valid on Z as it grows) and adds names they
+// added, so that a walk that ran into the path of an earlier one need not
+// list it again. Every step adds at least one name that Z lacked.
 struct ProofStep {
   enum class Kind { kSchema, kDependency, kDerivation };
   Kind kind = Kind::kSchema;
   int index = 0;             // the schema's or the cited dependency's index, from 0
   std::vector<NameId> adds;  // in the order they joined Z
+  int from = 0;              // a derivation step's first replayed step, from 1; 0 for all
 };
 
 // What settles one dependency X -> Y.

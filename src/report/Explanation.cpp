@@ -96,9 +96,13 @@ class Explainer {
       } else if (step.kind == ProofStep::Kind::kDependency) {
         out_ << "a mar megorzott " << text_.dependency(step.index) << " ("
              << text_.dependencyLine(step.index) << ") bal oldala Z-ben van, ad: ";
-      } else {
+      } else if (step.from == 0) {
         out_ << "a mar megorzott " << text_.dependency(step.index) << " ("
              << text_.dependencyLine(step.index) << ") bal oldala Z-ben van, levezetesebol ad: ";
+      } else {
+        out_ << "a mar megorzott " << text_.dependency(step.index) << " ("
+             << text_.dependencyLine(step.index) << ") levezetesenek " << step.from
+             << ". lepesetol a lepesek itt is ervenyesek, adnak: ";
       }
       out_ << text_.list(step.adds, ProblemText::kListedNames) << '\n';
     }

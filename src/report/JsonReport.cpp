@@ -125,6 +125,10 @@ class JsonWriter {
         } else {
           writer_.Key(step.kind == ProofStep::Kind::kDependency ? "dependency" : "derivation");
           writer_.Int64(problem_.dependencies->lineNumber(step.index));
+          if (step.from > 0) {
+            writer_.Key("from");
+            writer_.Int(step.from);
+          }
         }
         names("adds", step.adds);
         writer_.EndObject();

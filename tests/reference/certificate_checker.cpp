@@ -90,31 +90,66 @@ class Checker {
         fault(i, "a step adds no name, or twice");
       for (const auto& a : adds)
         if (z.count(a)) fault(i, "a step adds " + a + ", which Z holds");
-      if (step.kind == ProofStep::Kind::kSchema) {
-        if (step.index < 0 || static_cast<std::size_t>(step.index) >= schemas_.size()) {
-          fault(i, "no such schema");
-          return;
-        }
-        if (!holds(schema_gives(z, schemas_[static_cast<std::size_t>(step.index)]), adds))
-          fault(i, "schema " + std::to_string(step.index) + " does not give what it adds");
-      } else {
-        const auto c = static_cast<std::size_t>(step.index);
-        if (step.index < 0 || c >= left_.size()) {
-          fault(i, "no such dependency");
-          return;
-        }
-        if (!analysis_.dependencies[c].preserved) fault(i, "cites a lost dependency");
-        if (!holds(z, left_[c])) fault(i, "cites a dependency whose left side is not in Z");
-        if (step.kind == ProofStep::Kind::kDependency && !holds(right_[c], adds))
-          fault(i, "adds names outside the cited right side");
-        if (step.kind == ProofStep::Kind::kDerivation &&
-            (!analysis_.dependencies[c].preserved || !holds(reached(step.index), adds)))
-          fault(i, "adds names that the cited derivation did not reach");
-        cites_.emplace_back(i, step.index);
-      }
+      if (!stepHolds(i, step, adds, z, 0)) return;
+      if (step.kind != ProofStep::Kind::kSchema) cites_.emplace_back(i, step.index);
       z.insert(adds.begin(), adds.end());
     }
     if (!holds(z, right_[static_cast<std::size_t>(i)])) fault(i, "Y is not in Z at the end");
+  }
+
+  // Whether `step` of the derivation of dependency i may add `adds` to `z`
+  // (a fault for each way it may not); false when it names nothing. A
+  // replay checks the replayed steps on Z as they grow it, `depth` deep.
+  bool stepHolds(int i, const ProofStep& step, const NameSet& adds, const NameSet& z, int depth) {
+    if (step.kind == ProofStep::Kind::kSchema) {
+      if (step.index < 0 || static_cast<std::size_t>(step.index) >= schemas_.size()) {
+        fault(i, "no such schema");
+        return false;
+      }
+      if (!holds(schema_gives(z, schemas_[static_cast<std::size_t>(step.index)]), adds))
+        fault(i, "schema " + std::to_string(step.index) + " does not give what it adds");
+      return true;
+    }
+    const auto c = static_cast<std::size_t>(step.index);
+    if (step.index < 0 || c >= left_.size()) {
+      fault(i, "no such dependency");
+      return false;
+    }
+    if (!analysis_.dependencies[c].preserved) {
+      fault(i, "cites a lost dependency");
+      return true;
+    }
+    if (step.kind == ProofStep::Kind::kDependency || step.from == 0) {
+      if (!holds(z, left_[c])) fault(i, "cites a dependency whose left side is not in Z");
+      if (step.kind == ProofStep::Kind::kDependency && !holds(right_[c], adds))
+        fault(i, "adds names outside the cited right side");
+      if (step.kind == ProofStep::Kind::kDerivation && !holds(reached(step.index), adds))
+        fault(i, "adds names that the cited derivation did not reach");
+      return true;
+    }
+    // Replays the cited derivation from step `from` on.
+    const std::vector<ProofStep> steps =
+        derivation(problem_, analysis_.dependencies[c], static_cast<int>(c));
+    if (step.from < 1 || static_cast<std::size_t>(step.from) > steps.size()) {
+      fault(i, "replays from no such step");
+      return true;
+    }
+    if (depth > static_cast<int>(left_.size())) {
+      fault(i, "replays go round in a circle");
+      return true;
+    }
+    NameSet replayed = z;
+    for (std::size_t k = static_cast<std::size_t>(step.from) - 1; k < steps.size(); ++k) {
+      const NameSet stepAdds = text_of_ids(steps[k].adds);
+      const std::size_t before = faults_.size();
+      if (!stepHolds(i, steps[k], stepAdds, replayed, depth + 1) || faults_.size() > before) {
+        fault(i, "a replayed step of dependency " + std::to_string(c) + " does not hold here");
+        return true;
+      }
+      replayed.insert(stepAdds.begin(), stepAdds.end());
+    }
+    if (!holds(replayed, adds)) fault(i, "adds names that the replayed steps did not add");
+    return true;
   }
 
   // What the derivation of dependency c reached: its left side and what

@@ -55,12 +55,14 @@ test('derivations are a table of steps that cite schemas and dependencies by lin
         steps: [{ dependency: 4, adds: ['B'] }, { dependency: 5, adds: ['C'] }] },
       { line: 7, left: ['A'], right: ['A'], preserved: true, steps: [] },
       { line: 8, left: ['A'], right: ['C'], preserved: true, steps: [{ derivation: 6, adds: ['C'] }] },
+      { line: 9, left: ['A'], right: ['C'], preserved: true, steps: [{ derivation: 6, from: 2, adds: ['C'] }] },
     ],
   }));
-  assert.strictEqual(rowsOf(shown.derivations), 1 + 4);  // the head, and no row for line 7
+  assert.strictEqual(rowsOf(shown.derivations), 1 + 5);  // the head, and no row for line 7
   assert.match(shown.derivations, /data-line="6">6\. sor<\/a><\/th><td><code>A<\/code> → <code>C<\/code><\/td>/);
   assert.match(shown.derivations, /<li>függőség, <a [^>]*>4\. sor<\/a>: \+ <code>B<\/code><\/li><li>függőség, <a [^>]*>5\. sor<\/a>: \+ <code>C<\/code><\/li>/);
   assert.match(shown.derivations, /<li>függőség levezetése, <a [^>]*>6\. sor<\/a>: \+ <code>C<\/code><\/li>/);
+  assert.match(shown.derivations, /<li>függőség levezetése a 2\. lépéstől, <a [^>]*>6\. sor<\/a>: \+ <code>C<\/code><\/li>/);
   assert.match(shown.lost, /Nincs elveszett/);
 });
 
