@@ -101,7 +101,7 @@ class DerivationBuilder {
     std::uint32_t from;
     std::uint32_t footingBegin, footingEnd;  // into restFooting_
   };
-  static constexpr std::size_t kLongestFooting = 4;
+  static constexpr std::size_t kLongestFooting = 8;
   // Keeps the rests of `steps`, the derivation of `dependency`, whose
   // footings have at most kLongestFooting names, and which names it added.
   void keepRests(std::uint32_t dependency, const std::vector<ProofStep>& steps);
