@@ -21,8 +21,8 @@ namespace depkeep {
 //   Z and adds names its derivation reached (its left side and what its
 //   steps added, as written), or, with `from`, replays that derivation's
 //   steps from the `from`-th on, each of which must hold on Z as they grow
-//   it, and adds names they added; every step adds a name Z lacked; Y lies in Z after the last step;
-//   citations never go round in a circle;
+//   it, and adds names they added; every step adds a name Z lacked; Y
+//   lies in Z after the last step; citations never go round in a circle;
 // - a lost dependency's closure is exactly the smallest set holding X that
 //   no schema adds to, and its missing names are exactly Y's names outside
 //   it;
