@@ -225,22 +225,7 @@ TEST(CertificatePropertyTest, ChainDerivationsStayShort) {
 TEST(CertificatePropertyTest, FunnelDerivationsReplayTheRestOfAnEarlierOne) {
   std::mt19937 random(1613);
   auto funnel = [&](int n, int walks, int broken, bool scattered) {
-    auto a = [](int i) { return "A" + std::to_string(i); };
-    reference::Problem p;
-    for (int j = 1; j < n; ++j) {
-      if (j != broken) p.schemas.push_back({a(j), a(j + 1)});
-      p.fds.push_back({{a(j)}, {a(j + 1)}});
-    }
-    p.schemas.push_back({a(n), "T"});
-    p.fds.push_back({{a(n)}, {"T"}});
-    for (int i = 1; i <= walks; ++i) {
-      const int joins = scattered && i % 3 == 0 ? 1 + static_cast<int>(random() % n) : 1;
-      const std::string x = "X" + std::to_string(i);
-      p.schemas.push_back({x, a(joins)});
-      p.fds.push_back({{x}, {a(joins)}});
-      p.fds.push_back({{x}, {"T"}});
-    }
-    return p;
+    return reference::funnel_problem(random, n, walks, broken, scattered, false);
   };
   int replays = 0;
   for (int round = 0; round < 200 && !HasFailure(); ++round) {

@@ -183,23 +183,8 @@ TEST(PreservationPropertyTest, FunnelsAgreeWhateverIsRemembered) {
   for (int round = 0; round < 300 && !HasFailure(); ++round) {
     const int n = 3 + round % 20, walks = 2 + round % 7;
     const int broken = random() % 3 == 0 ? 1 + static_cast<int>(random() % n) : 0;
-    auto a = [](int i) { return "A" + std::to_string(i); };
-    reference::Problem expected;
-    for (int j = 1; j < n; ++j) {
-      if (j != broken) expected.schemas.push_back({a(j), a(j + 1)});
-      expected.fds.push_back({{a(j)}, {a(j + 1)}});
-    }
-    expected.schemas.push_back({a(n), "T"});
-    expected.fds.push_back({{a(n)}, {"T"}});
-    for (int i = 1; i <= walks; ++i) {
-      // Most walks join the path at A1, every third at a random link.
-      const int joins = i % 3 == 0 ? 1 + static_cast<int>(random() % n) : 1;
-      const std::string x = "X" + std::to_string(i);
-      expected.schemas.push_back({x, a(joins)});
-      expected.fds.push_back({{x}, {a(joins)}});
-      expected.fds.push_back({{x}, {"T"}});
-      if (i % 4 == 0) expected.fds.push_back({{x}, {a(1)}});  // behind where it joins
-    }
+    const reference::Problem expected =
+        reference::funnel_problem(random, n, walks, broken, true, true);
     const std::string text = reference::to_text(expected);
     const Problem problem = read_problem(text);
     for (std::size_t memoAfter : {1, 4, 16, 256}) {

@@ -130,6 +130,27 @@ Problem random_problem(std::mt19937& random, const Names& pool, const Shape& sha
   return problem;
 }
 
+Problem funnel_problem(std::mt19937& random, int n, int walks, int broken, bool scattered,
+                       bool behind) {
+  auto a = [](int i) { return "A" + std::to_string(i); };
+  Problem p;
+  for (int j = 1; j < n; ++j) {
+    if (j != broken) p.schemas.push_back({a(j), a(j + 1)});
+    p.fds.push_back({{a(j)}, {a(j + 1)}});
+  }
+  p.schemas.push_back({a(n), "T"});
+  p.fds.push_back({{a(n)}, {"T"}});
+  for (int i = 1; i <= walks; ++i) {
+    const int joins = scattered && i % 3 == 0 ? 1 + static_cast<int>(random() % n) : 1;
+    const std::string x = "X" + std::to_string(i);
+    p.schemas.push_back({x, a(joins)});
+    p.fds.push_back({{x}, {a(joins)}});
+    p.fds.push_back({{x}, {"T"}});
+    if (behind && i % 4 == 0) p.fds.push_back({{x}, {a(1)}});
+  }
+  return p;
+}
+
 Problem random_chain_problem(std::mt19937& random, int steps) {
   auto chance = [&](int percent) {
     return std::uniform_int_distribution<int>(0, 99)(random) < percent;

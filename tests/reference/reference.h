@@ -57,6 +57,14 @@ Problem random_problem(std::mt19937& random, const Names& pool, const Shape& sha
 // a random order. It has 2 * `steps` + 3 names.
 Problem random_chain_problem(std::mt19937& random, int steps);
 
+// A funnel: a path A1 -> ... -> An -> T in schemas {Aj, Aj+1} (but for link
+// `broken`, when it is from 1 to n - 1) and {An, T}, and `walks` names Xi
+// with Xi -> Aj in {Xi, Aj} and Xi -> T. Xi joins the path at A1, or, when
+// `scattered`, every third at a random link; with `behind`, every fourth
+// also has Xi -> A1.
+Problem funnel_problem(std::mt19937& random, int n, int walks, int broken, bool scattered,
+                       bool behind);
+
 // The problem as a problem file's text.
 std::string to_text(const Problem& problem);
 
