@@ -4,12 +4,15 @@
 
 namespace depkeep {
 
-// Like the Z of a side, the Z of a name costs one walk to the fixpoint, and
-// only while remembering has cost under a quarter of what the walks cost.
+// Running walks on to remember their Z starts only while remembering has
+// cost under a quarter of what the walks cost (and a little more), so it
+// costs little more than one run beyond what it may save.
+bool ZWalker::mayRemember() const { return memoWork_ < walkWork_ / 4 + memoAfter_ * 1024; }
+
+// Like the Z of a side, the Z of a name costs one walk to the fixpoint.
 void ZWalker::rememberNameZ(Id a) {
-  const std::size_t allowed = walkWork_ / 4 + memoAfter_ * 1024;
   const std::size_t bytes = (index_.nameCount() + 63) / 64 * sizeof(std::uint64_t);
-  if (memoWork_ >= allowed || zMemoBytes_ + bytes > kMemoBudget) return;
+  if (!mayRemember() || zMemoBytes_ + bytes > kMemoBudget) return;
   if (!nameMemos_.empty() && nameMemos_[a] != nullptr) return;
   const std::vector<Id> left{a}, targets;
   Walk walk(*this, LeftSides::kNoSide, left, targets, nullptr);
@@ -96,12 +99,9 @@ std::unique_ptr<ZWalker::ZMemo> ZWalker::Walk::zMemo() const {
 }
 
 // A costly walk has its Z remembered: run on to the fixpoint, if it has
-// not already. Running on starts only while what it cost so far is under
-// a quarter of what the walks cost (and a little more), so remembering
-// costs little more than one run beyond what it may save.
+// not already, while the walker may remember.
 void ZWalker::Walk::rememberZ(End end) {
-  const std::size_t allowed = w_.walkWork_ / 4 + w_.memoAfter_ * 1024;
-  if (!worthRemembering() || w_.memoWork_ >= allowed) return;
+  if (!worthRemembering() || !w_.mayRemember()) return;
   if (end != End::kFixpoint) {
     const std::size_t before = work_;
     end = walk(true);

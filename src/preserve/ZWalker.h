@@ -60,6 +60,8 @@ class ZWalker {
 
  private:
   class Walk;  // one call of grow()
+  // Whether running a walk on to remember its Z is still within budget.
+  bool mayRemember() const;
   // Remembers the Z of the one name `a`, if the budgets allow.
   void rememberNameZ(Id a);
   // The smallest Z holding one left side that no schema adds to: a bit a
