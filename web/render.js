@@ -169,7 +169,7 @@
     return html;
   }
 
-  // Format 2 may write a lost dependency's Z as {of: LINE, adds: [...]}:
+  // Formats 2 and later may write a lost dependency's Z as {of: LINE, adds: [...]}:
   // the Z of the earlier lost dependency on LINE, and those names. Gives
   // every lost dependency its Z as a list again.
   function expandClosures(dependencies) {

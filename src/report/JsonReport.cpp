@@ -261,7 +261,7 @@ class JsonWriter {
   }
 
   // The document's format: 2 allows references among closures.
-  static constexpr int kFormat = 2;
+  static constexpr int kFormat = 3;
 
   void writeWarnings(const std::vector<ProblemWarning>& warnings) {
     writer_.Key("warnings");

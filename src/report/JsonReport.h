@@ -12,7 +12,7 @@
 namespace depkeep {
 
 // Writes `analysis` of `problem` as one JSON document, streamed (it can run
-// to a hundred megabytes): {"format": 2, "preserved": ..., "dependencies":
+// to a hundred megabytes): {"format": 3, "preserved": ..., "dependencies":
 // [...]}, one entry per dependency in file order, with file line numbers. A
 // lost dependency's closure is a list of names, or {"of": LINE, "adds":
 // [...]}: the closure of the earlier lost dependency on LINE and those

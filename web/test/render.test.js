@@ -138,7 +138,7 @@ test('a large answer names every lost line and cuts only the tables', () => {
 
 test('a lost dependency whose Z is a reference shows the Z it stands for', () => {
   const shown = present(answer([['A', 'B'], ['A', 'C']], {
-    format: 2,
+    format: 3,
     preserved: false,
     dependencies: [
       { line: 4, left: ['B'], right: ['C'], preserved: false, closure: ['B'], missing: ['C'] },
