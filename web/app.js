@@ -2,22 +2,11 @@
 // built from the page's own inline text (so nothing is fetched, and the
 // page works opened from disk). While a line is half typed the last answer
 // stays, marked out of date; long work shows its progress and can be
-// cancelled. The address follows what the user typed (long problems get a
-// compressed link on request), examples replace the text undoably, and the
-// report downloads as the program writes it or as UTF-8 text.
+// cancelled. What brings text in (examples, files, designs, the address)
+// is DepkeepLoading's; the answer's files are DepkeepDownloads'.
 (function () {
   'use strict';
 
-  const EXAMPLES = [
-    ['Körbe érő függőségek', '(A, B)\n(B, C)\n\nA -> B\nB -> C\nC -> A\n'],
-    ['Elveszett függőség', '(A, B)\n(A, C)\n\nA -> B\nB -> C\n'],
-    ['Idézett nevek', "(id, 'first name', dept)\n(dept, 'dept head')\n\n" +
-      "id -> 'first name', dept\ndept -> 'dept head'\nid -> 'dept head'\n"],
-    ['Lánc három sémán', '(A, B)\n(B, C)\n(C, D)\n\nA -> B\nB -> C\nC -> D\n'],
-    ['Függőségőrző, de veszteséges', '(A, B)\n(C, D)\n\nA -> B\nC -> D\n'],
-    ['Veszteséges: az ellenpélda tabló', '(A, B)\n(B, C)\n\nA -> C\n'],
-    ['Név csak függőségben', '(A, B)\n(A, C)\n\nA -> X\nX -> B\n'],
-  ];
   // A line that stays wrong this long after the last key shows its error.
   const ERROR_PAUSE_MS = 1200;
   // Work that takes longer than this shows its progress and a cancel button.
@@ -48,9 +37,6 @@
   let designPending = false;  // the certificates on the page wait for their design account
   let shownText = '';     // the text of the verdict on the page
   let shownVerdict = '';
-  let report = null;      // bytes of the report on the shown verdict
-  let json = null;
-  let explanation = null;
   let designProblems = null;
   let warningLines = new Map();
 
@@ -161,8 +147,8 @@
     }
     if (message.phase === 'account') showAccount(message);
     else if (message.phase === 'design') showDesign(message);
-    else if (message.phase === 'explanation') gotExplanation(message);
-    else if (message.phase === 'json') gotJson(message);
+    else if (message.phase === 'explanation') files.gotExplanation(message);
+    else if (message.phase === 'json') files.gotJson(message);
     else showVerdict(message);
   }
 
@@ -179,11 +165,10 @@
     $('verdict').className = 'pending';
     showLossless(null, '—');
     $('status').textContent = 'Írj be egy feladatot, vagy tölts be egy példát.';
-    report = null;
+    files.showReport(null, '');
     showWarnings([]);
     drawGutter({ marks: new Map() });
     showDetails({ summary: '' });
-    enableDownloads();
   }
 
   // The verdict, the report and the warnings. A failure on the current text
@@ -208,11 +193,10 @@
     $('verdict').textContent = shown.verdict;
     $('verdict').className = shown.verdict.startsWith('nem') ? 'no' : 'yes';
     showLossless(null, 'számolás…');
-    report = shown.report;
+    files.showReport(shown.report, shown.verdict);
     showWarnings(shown.warnings || []);
     drawGutter({ warnings: true });
     $('details').classList.add('stale');  // until the certificates of this text arrive
-    enableDownloads();
   }
 
   // The program's message for the current text: the line is marked at
@@ -247,11 +231,10 @@
     $('error-text').textContent = plainError(shown.error);
     $('error-program').textContent = shown.error;
     $('status').textContent = 'A feladat szövege hibás, ezért nincs válasz.';
-    report = null;
+    files.showReport(null, '');
     showWarnings([]);
     drawGutter({ error: errorLine(shown.error) });
     showDetails({ summary: 'Nincs jelentés: a program ezzel a hibával áll le.' });
-    enableDownloads();
     announce(plainError(shown.error));
   }
 
@@ -350,46 +333,6 @@
     $('warnings').hidden = warnings.length === 0;
   }
 
-  // Explanations longer than this start folded, and enter the page only
-  // when unfolded: megabytes of text in the page take the browser seconds.
-  const UNFOLDED_EXPLANATION = 200000;
-  let foldedExplanation = null;
-
-  let explanationLater = false;  // the worker writes it when asked
-  let explanationWanted = '';    // 'show' or 'download', while asked for
-
-  function requestExplanation(purpose) {
-    explanationWanted = purpose;
-    $('explanation-size').textContent = ' (készül…)';
-    worker.postMessage({ type: 'explanation', revision: shownRevision });
-  }
-
-  function gotExplanation(message) {
-    if (message.revision !== shownRevision || !explanationLater) return;
-    if (message.status !== 0) {
-      $('explanation-size').textContent = ' (nem készült el)';
-      return;
-    }
-    explanation = message.explanation;
-    explanationLater = false;
-    $('explanation-size').textContent =
-      ` (${(explanation.length / 1e6).toFixed(1).replace('.', ',')} millió karakter)`;
-    if (explanationWanted === 'download') download(explanation, 'magyarazat.txt', 'text/plain;charset=utf-8');
-    if ($('explanation-box').open) $('explanation').textContent = explanation;
-    else foldedExplanation = explanation;
-    explanationWanted = '';
-    enableDownloads();
-  }
-
-  let jsonLater = false;  // the worker keeps it until asked
-
-  function gotJson(message) {
-    if (message.revision !== shownRevision || !jsonLater || message.status !== 0) return;
-    json = message.json;
-    jsonLater = false;
-    download(json, 'depkeep.json', 'application/json');
-  }
-
   function showDetails(shown) {
     $('details').classList.remove('stale');
     $('summary').textContent = shown.summary || '';
@@ -400,29 +343,7 @@
     $('design').hidden = !shown.design;
     designProblems = shown.designProblems || null;
     designPending = Boolean(shown.designLater);
-    explanation = shown.explanation || null;
-    json = shown.json || null;
-    jsonLater = Boolean(shown.jsonLater);
-    const size = explanation ? explanation.length : 0;
-    const folded = size > UNFOLDED_EXPLANATION;
-    $('explanation-box').open = !folded;
-    $('explanation-size').textContent = folded ?
-      ` (${(size / 1e6).toFixed(1).replace('.', ',')} millió karakter: nyisd ki, vagy töltsd le)` : '';
-    $('explanation').textContent = folded ? '' : explanation || '';
-    foldedExplanation = folded ? explanation : null;
-    explanationLater = Boolean(shown.explanationLater);
-    if (explanationLater) {
-      $('explanation-box').open = false;
-      $('explanation-size').textContent = ' (hosszú: nyisd ki, vagy töltsd le)';
-    }
-    enableDownloads();
-  }
-
-  function enableDownloads() {
-    $('download').disabled = !report;
-    $('download-text').disabled = !report;
-    $('download-json').disabled = !json && !jsonLater;
-    $('download-explanation').disabled = !explanation && !explanationLater;
+    files.showFiles(shown);
   }
 
   // The line a message names ("a(z) N. sorban"), or 0.
@@ -442,33 +363,6 @@
     return message;
   }
 
-  // The address: a short problem percent-encoded after "#problem=", kept
-  // up to date on every change the user makes; a long one only on request,
-  // compressed after "#z=".
-  function keepLink() {
-    const link = DepkeepAddress.quickLink(problem.value);
-    if (link !== null) {
-      DepkeepAddress.setAddress(link);
-      $('share-note').textContent = '';
-    } else if (location.hash) {
-      DepkeepAddress.setAddress(location.pathname + location.search);  // no longer this text
-      $('share-note').textContent = 'Hosszú feladat: a hivatkozást a gomb készíti el.';
-    }
-  }
-
-  async function share() {
-    const link = await DepkeepAddress.link(problem.value);
-    DepkeepAddress.setAddress(link);
-    const kb = Math.round(link.length / 1024);
-    $('share-note').textContent = `A címsorban a hivatkozás (${kb ? `${kb} KB` : `${link.length} karakter`}).`;
-    try {
-      await navigator.clipboard.writeText(location.href);
-      $('share-note').textContent += ' A vágólapra is került.';
-    } catch (error) {
-      // No clipboard here (a file opened from disk): the address holds it.
-    }
-  }
-
   // The marks beside the text area: warnings, and a half-typed or wrong line.
   const drawMarks = DepkeepEditor.gutterOf($('gutter'), problem);
   let gutterMarks = new Map();
@@ -482,123 +376,23 @@
     drawMarks(gutterMarks);
   }
 
-    // Puts `text` in the text area without touching the address.
+  // Puts `text` in the text area without touching the address.
   function load(text) {
     problem.value = text;
     changed();
   }
 
-  // Replaces the text area's contents as an edit the browser can undo
-  // (Ctrl+Z), and offers to bring the old text back. The address is left
-  // alone: it follows only what the user typed.
-  let loading = false;
-  function replaceUndoably(text, what) {
-    const before = problem.value;
-    if (before === text) return;
-    loading = true;
-    try {
-      problem.focus();
-      problem.select();
-      if (!document.execCommand('insertText', false, text) || problem.value !== text) load(text);
-    } finally {
-      loading = false;
-    }
-    problem.setSelectionRange(0, 0);
-    problem.scrollTop = 0;
-    if (before.trim() === '' || EXAMPLES.some(([, example]) => example === before)) {
-      $('undo-note').hidden = true;
-      return;
-    }
-    $('undo-text').textContent = `${what} a korábbi szöveg helyére került.`;
-    $('undo-note').hidden = false;
-    undoText = before;
-  }
-
-  let undoText = null;
-  function undo() {
-    if (undoText === null) return;
-    const text = undoText;
-    undoText = null;
-    replaceUndoably(text, 'A korábbi szöveg');
-    $('undo-note').hidden = true;
-    keepLink();
-  }
-
   function changed() {
     ask();
     drawGutter();
-    if (!loading) keepLink();
+    if (!loader.loading()) loader.keepLink();
   }
 
-  function download(bytes, name, type) {
-    const url = URL.createObjectURL(new Blob([bytes], { type }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-  }
-
-  // The report for reading: the echoed problem (UTF-8, as the page saved
-  // it) and the verdict in UTF-8 too, where the program writes ISO 8859-2.
-  function reportText() {
-    const end = report.lastIndexOf(10) + 1;
-    return new TextDecoder().decode(report.subarray(0, end)) + shownVerdict + '\n';
-  }
-
-  // A file in UTF-8 as it stands; anything else is read as ISO 8859-2, the
-  // report's encoding.
-  async function openFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    let text;
-    try {
-      text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    } catch (error) {
-      text = new TextDecoder('iso-8859-2').decode(bytes);
-    }
-    replaceUndoably(text, `A(z) ${file.name} fájl`);
-    keepLink();
-  }
-
-  const examples = $('examples');
-  EXAMPLES.forEach(([title], i) => examples.add(new Option(title, String(i))));
-  $('load-example').addEventListener('click', () => {
-    const [title, text] = EXAMPLES[Number(examples.value)];
-    replaceUndoably(text, `A(z) „${title}” példa`);
-  });
-  // The sample shown beside the format.
-  $('format-example').addEventListener('click', () =>
-    replaceUndoably('(A, B)\n(B, C)\n\nA -> B\nB -> C\n', 'A példa'));
-  $('undo').addEventListener('click', undo);
+  const files = DepkeepDownloads.attach({
+    ask: (message) => worker.postMessage(message), shownRevision: () => shownRevision });
+  const loader = DepkeepLoading.attach({
+    problem, load, shownText: () => shownText, designProblems: () => designProblems });
   $('cancel').addEventListener('click', cancel);
-  $('share').addEventListener('click', share);
-
-  $('open').addEventListener('click', () => $('file').click());
-  $('file').addEventListener('change', () => {
-    if ($('file').files.length) openFile($('file').files[0]);
-    $('file').value = '';
-  });
-  const drop = $('drop');
-  drop.addEventListener('dragover', (event) => {
-    event.preventDefault();
-    drop.classList.add('dropping');
-  });
-  drop.addEventListener('dragleave', () => drop.classList.remove('dropping'));
-  drop.addEventListener('drop', (event) => {
-    event.preventDefault();
-    drop.classList.remove('dropping');
-    if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
-  });
-
-  $('explanation-box').addEventListener('toggle', () => {
-    if (!$('explanation-box').open) return;
-    if (explanationLater && !explanationWanted) requestExplanation('show');
-    if (foldedExplanation === null) return;
-    $('explanation').textContent = foldedExplanation;
-    foldedExplanation = null;
-  });
   problem.addEventListener('input', changed);
   window.addEventListener('hashchange', async () => {
     const text = await DepkeepAddress.linkedProblem();
@@ -606,39 +400,10 @@
   });
   document.addEventListener('click', (event) => {
     const link = event.target.closest('a.line');
-    if (link) {
-      event.preventDefault();
-      DepkeepEditor.goToLine(problem, Number(link.dataset.line));
-      return;
-    }
-    const button = event.target.closest('button.load-design');
-    if (button && designProblems && designProblems[button.dataset.design]) {
-      // The suggested schemas over the same dependencies; the repair's
-      // schemas go after the given ones, which they complete.
-      const lines = shownText.split('\n');
-      const blank = lines.findIndex((line) => line === '' || line === '\r');  // the first empty line
-      const given = blank === -1 ? lines : lines.slice(0, blank);
-      const dependencies = blank === -1 ? '' : lines.slice(blank + 1).join('\n');
-      const schemas = designProblems[button.dataset.design];
-      const chosen = button.dataset.design === 'repair' ? [...given, ...schemas] : schemas;
-      replaceUndoably(`${chosen.join('\n')}\n\n${dependencies}`, 'A javasolt felbontás');
-    }
+    if (!link) return;
+    event.preventDefault();
+    DepkeepEditor.goToLine(problem, Number(link.dataset.line));
   });
-  $('download').addEventListener('click', () => {
-    if (report) download(report, 'jelentes.txt', 'application/octet-stream');
-  });
-  $('download-text').addEventListener('click', () => {
-    if (report) download(reportText(), 'jelentes-utf8.txt', 'text/plain;charset=utf-8');
-  });
-  $('download-json').addEventListener('click', () => {
-    if (json) download(json, 'depkeep.json', 'application/json');
-    else if (jsonLater) worker.postMessage({ type: 'json', revision: shownRevision });
-  });
-  $('download-explanation').addEventListener('click', () => {
-    if (explanation) download(explanation, 'magyarazat.txt', 'text/plain;charset=utf-8');
-    else if (explanationLater) requestExplanation('download');
-  });
-
   startWorker();
   DepkeepAddress.linkedProblem().then((linked) => load(linked !== null ? linked : ''));
 })();

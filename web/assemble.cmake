@@ -1,6 +1,6 @@
 # Writes the page: index.html with the styles, the page's script (after its
-# address and editor helpers) and the worker's source (the module, the
-# renderer and the worker) put inline.
+# address, editor, loading and download helpers) and the worker's source
+# (the module, the renderer and the worker) put inline.
 #   cmake -DSOURCE=web -DMODULE=depkeep_web.js -DOUTPUT=site/index.html -P assemble.cmake
 # (The policies of a current CMake, or "@...@" in the sources would be
 # taken for variables.)
@@ -24,6 +24,8 @@ file(READ "${SOURCE}/index.html" page)
 read_inline("${SOURCE}/style.css" style)
 read_inline("${SOURCE}/address.js" address)
 read_inline("${SOURCE}/editor.js" editor)
+read_inline("${SOURCE}/loading.js" loading)
+read_inline("${SOURCE}/downloads.js" downloads)
 read_inline("${SOURCE}/app.js" app)
 read_inline("${MODULE}" module)
 read_inline("${SOURCE}/render.js" render)
@@ -36,6 +38,6 @@ foreach(part style app)
   endif()
 endforeach()
 string(REPLACE "/*@style@*/" "${style}" page "${page}")
-string(REPLACE "/*@app@*/" "${address}\n${editor}\n${app}" page "${page}")
+string(REPLACE "/*@app@*/" "${address}\n${editor}\n${loading}\n${downloads}\n${app}" page "${page}")
 string(REPLACE "/*@worker@*/" "${module}\n${render}\n${worker}" page "${page}")
 file(WRITE "${OUTPUT}" "${page}")
