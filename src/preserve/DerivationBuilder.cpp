@@ -15,6 +15,7 @@ void WalkLog::restart() {
   adds_.clear();
   order_.clear();
   open_ = false;
+  base_ = nullptr;
 }
 
 void WalkLog::joinLeft(NameId name) {
@@ -26,8 +27,15 @@ void WalkLog::joinLeft(NameId name) {
 
 void WalkLog::begin(ProofStep::Kind kind, std::uint32_t index, std::uint32_t side) {
   const auto at = static_cast<std::uint32_t>(adds_.size());
-  steps_.push_back({kind, index, side, at, at});
+  steps_.push_back({kind, index, side, at, at, false});
   open_ = true;
+}
+
+void WalkLog::takeBase(const std::vector<std::uint64_t>& bits, std::uint32_t side) {
+  const auto at = static_cast<std::uint32_t>(adds_.size());
+  baseStep_ = static_cast<std::uint32_t>(steps_.size());
+  steps_.push_back({ProofStep::Kind::kSchema, side, side, at, at, true});
+  base_ = &bits;
 }
 
 void WalkLog::join(NameId name) {
@@ -59,14 +67,59 @@ DerivationBuilder::DerivationBuilder(const EngineIndex& index)
       derivedAt_(index.dependencyCount(), 0),
       derivedSlot_(index.dependencyCount(), 0),
       inRestAt_(index.nameCount(), 0),
-      footingAt_(index.nameCount(), 0) {}
+      footingAt_(index.nameCount(), 0),
+      factOf_(index.nameCount(), kNone),
+      virtualAt_(index.nameCount(), 0) {}
 
 void DerivationBuilder::start(const WalkLog& log, IdSpan left) {
   log_ = &log;
   const std::uint32_t epoch = next_epoch(walkEpoch_, inLeftAt_, coverAt_);
   for (NameId a : left) inLeftAt_[a] = epoch;
   keptAt_.assign(log.steps().size(), 0);
-  next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_, derivedAt_);
+  next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_, derivedAt_, virtualAt_);
+  keepFacts(log);
+}
+
+void DerivationBuilder::keepFacts(const WalkLog& log) {
+  std::vector<NameId> footing;
+  for (std::uint32_t s = 0; s < log.steps().size(); ++s) {
+    const WalkLog::Step& step = log.steps()[s];
+    if (step.base || step.side != WalkLog::kWalked) continue;
+    const IdSpan adds{log.adds().data() + step.addsBegin, log.adds().data() + step.addsEnd};
+    if (std::none_of(adds.begin(), adds.end(), [&](NameId a) { return factOf_[a] == kNone; }))
+      continue;
+    footing.clear();
+    if (step.kind == ProofStep::Kind::kDependency) {
+      footing.assign(index_.left(step.index).begin(), index_.left(step.index).end());
+    } else {
+      for (NameId b : index_.schema(step.index))
+        if (log.inZ(b) && (inLeftAt_[b] == walkEpoch_ || log.stepOf(b) < s)) footing.push_back(b);
+    }
+    if (footing.size() > kLongestFooting) continue;
+    const auto fact = static_cast<std::uint32_t>(facts_.size());
+    const auto begin = static_cast<std::uint32_t>(factFooting_.size());
+    factFooting_.insert(factFooting_.end(), footing.begin(), footing.end());
+    facts_.push_back(
+        {step.kind, step.index, begin, static_cast<std::uint32_t>(factFooting_.size())});
+    for (NameId a : adds)
+      if (factOf_[a] == kNone) factOf_[a] = fact;
+  }
+}
+
+bool DerivationBuilder::factsInOrder(const std::vector<NameId>& virtuals) const {
+  const WalkLog& log = *log_;
+  for (NameId a : virtuals) {
+    const Fact& fact = facts_[factOf_[a]];
+    for (std::uint32_t k = fact.footingBegin; k < fact.footingEnd; ++k) {
+      const NameId b = factFooting_[k];
+      if (inLeftAt_[b] == walkEpoch_ || coverAt_[b] == walkEpoch_) continue;
+      const std::uint32_t s = log.stepOf(b);
+      if (s > log.baseStep()) return false;  // given after the base's step
+      if (s == log.baseStep() && virtualAt_[b] == deriveEpoch_ && factOf_[b] >= factOf_[a])
+        return false;
+    }
+  }
+  return true;
 }
 
 void DerivationBuilder::remember(std::uint32_t side, std::uint32_t dependency,
@@ -151,17 +204,18 @@ std::uint32_t DerivationBuilder::reacher(std::uint32_t side, NameId name) const 
   return found == reachers_.end() ? kNone : found->second;
 }
 
-std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
+bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>& result) {
   const WalkLog& log = *log_;
   const std::uint32_t walk = walkEpoch_;
   const std::uint32_t epoch =
-      next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_, derivedAt_);
+      next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_, derivedAt_, virtualAt_);
 
   // Back from Y: each needed name is cited or given by its step, whose own
   // footing is needed in turn. A name that a replayed step gave, and that a
   // remembered derivation from the replayed side reached, cites that
-  // derivation instead, whose footing is its left side.
-  std::vector<NameId> needed;
+  // derivation instead, whose footing is its left side; a name of the base
+  // that nothing cites is given by its fact.
+  std::vector<NameId> needed, virtuals;
   std::vector<std::uint32_t> cited, kept;
   struct Derived {
     std::uint32_t at;  // the first step whose names it stands for
@@ -179,6 +233,7 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
   while (!needed.empty()) {
     const NameId a = needed.back();
     needed.pop_back();
+    if (!log.inZ(a)) return false;  // a fact's footing outside this Z
     if (coverAt_[a] == walk) {
       if (citedAt_[cover_[a]] != epoch) {
         citedAt_[cover_[a]] = epoch;
@@ -210,6 +265,14 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
       const IdSpan footing{restFooting_.data() + rest->footingBegin,
                            restFooting_.data() + rest->footingEnd};
       if (cite(by, rest->from, footing)) continue;
+    }
+    if (log.steps()[s].base) {
+      if (factOf_[a] == kNone) return false;
+      virtualAt_[a] = epoch;
+      virtuals.push_back(a);
+      const Fact& fact = facts_[factOf_[a]];
+      for (std::uint32_t k = fact.footingBegin; k < fact.footingEnd; ++k) need(factFooting_[k]);
+      continue;
     }
     if (keptAt_[s] == epoch) continue;
     keptAt_[s] = epoch;
@@ -255,12 +318,31 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
            nextDerived->from);
     }
   };
+  // The base's names given by facts go where the base joined, after the
+  // citations there, in the order of their facts.
+  if (!factsInOrder(virtuals)) return false;
+  std::sort(virtuals.begin(), virtuals.end(), [&](NameId x, NameId y) {
+    return factOf_[x] != factOf_[y] ? factOf_[x] < factOf_[y] : x < y;
+  });
+  auto emitVirtuals = [&] {
+    emitDerivedUpTo(log.baseStep());
+    for (auto first = virtuals.begin(); first != virtuals.end();) {
+      auto last = first;
+      while (last != virtuals.end() && factOf_[*last] == factOf_[*first]) ++last;
+      const Fact& fact = facts_[factOf_[*first]];
+      emit(fact.kind, fact.index, IdSpan{&*first, &*first + (last - first)});
+      first = last;
+    }
+    virtuals.clear();
+  };
   for (std::uint32_t s : kept) {
+    if (!virtuals.empty() && s > log.baseStep()) emitVirtuals();
     emitDerivedUpTo(s);
     const WalkLog::Step& step = log.steps()[s];
     emit(step.kind, step.index,
          IdSpan{log.adds().data() + step.addsBegin, log.adds().data() + step.addsEnd});
   }
+  if (!virtuals.empty()) emitVirtuals();
   emitDerivedUpTo(UINT32_MAX);
 
   // Later derivations from this walk may cite this one.
@@ -270,7 +352,8 @@ std::vector<ProofStep> DerivationBuilder::derive(std::uint32_t dependency) {
     cover_[a] = dependency;
   }
   keepRests(dependency, steps);
-  return steps;
+  result = std::move(steps);
+  return true;
 }
 
 const DerivationBuilder::Rest* DerivationBuilder::restGiving(NameId a, std::uint32_t dependency,

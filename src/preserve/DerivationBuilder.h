@@ -30,20 +30,31 @@ class WalkLog {
   void join(NameId name);
   // Closes the step, dropping it when it added nothing.
   void end();
+  // Z takes in the remembered Z `bits` (a bit a name, which must outlive
+  // the walk) whole, in one step that lists none of its names: the base.
+  // `side` is the left side it was remembered for, or kWalked for the Z
+  // of a name. At most once a walk.
+  void takeBase(const std::vector<std::uint64_t>& bits, std::uint32_t side);
+  bool hasBase() const { return base_ != nullptr; }
+  // The index of the base's step, if there is a base.
+  std::uint32_t baseStep() const { return baseStep_; }
 
   struct Step {
     ProofStep::Kind kind;
     std::uint32_t index;
     std::uint32_t side;                // kWalked, or the side whose Z it replays
     std::uint32_t addsBegin, addsEnd;  // into adds()
+    bool base;                         // the step of the base, which lists no names
   };
   const std::vector<Step>& steps() const { return steps_; }
   const std::vector<NameId>& adds() const { return adds_; }
-  // Z's names in the order they joined, X's first.
+  // Z's names in the order they joined, X's first; without the base's.
   const std::vector<NameId>& order() const { return order_; }
-  bool inZ(NameId name) const { return joinedAt_[name] == epoch_; }
+  bool inZ(NameId name) const { return joinedAt_[name] == epoch_ || inBase(name); }
   // The step that gave `name`, which must be in Z; kInLeft for X's names.
-  std::uint32_t stepOf(NameId name) const { return stepOf_[name]; }
+  std::uint32_t stepOf(NameId name) const {
+    return joinedAt_[name] == epoch_ ? stepOf_[name] : baseStep_;
+  }
 
  private:
   std::vector<Step> steps_;
@@ -51,6 +62,11 @@ class WalkLog {
   std::vector<std::uint32_t> stepOf_, joinedAt_;
   std::uint32_t epoch_ = 0;
   bool open_ = false;
+  const std::vector<std::uint64_t>* base_ = nullptr;
+  std::uint32_t baseStep_ = 0;
+  bool inBase(NameId name) const {
+    return base_ != nullptr && (((*base_)[name / 64] >> (name % 64)) & 1) != 0;
+  }
 };
 
 // Turns one walk into short derivations for the dependencies X -> Y that it
@@ -68,8 +84,12 @@ class WalkLog {
 // derivation of three steps or more, at some step from which the rest of
 // that derivation stands on a few names this walk already holds, replaying
 // that rest replaces the steps behind the name, so that walks which run
-// into the path of an earlier one do not list it again. Each step lists
-// only the names that Y or a later step needs.
+// into the path of an earlier one do not list it again. A walk that took
+// in a remembered Z whole, as its base, has no steps for the base's names:
+// such a name is cited as above, or given by the first step of an earlier
+// walk that gave it and stood on a few names (a fact, which holds wherever
+// Z holds what it stood on). Each step lists only the names that Y or a
+// later step needs.
 class DerivationBuilder {
  public:
   // Reads the names of schemas and of dependencies' sides from `index`,
@@ -77,12 +97,16 @@ class DerivationBuilder {
   explicit DerivationBuilder(const EngineIndex& index);
 
   // Starts on the dependencies proven by the walk in `log`, whose left side
-  // is `left`. The log must stay unchanged until the next start().
+  // is `left`, and keeps the facts its steps show. The log must stay
+  // unchanged until the next start().
   void start(const WalkLog& log, IdSpan left);
-  // The derivation of `dependency`, whose right side lies in the walk's Z.
-  // Later derivations from this walk may cite it, so dependencies are best
-  // taken in the order the walk completed them.
-  std::vector<ProofStep> derive(std::uint32_t dependency);
+  // Sets `steps` to the derivation of `dependency`, whose right side lies
+  // in the walk's Z. Later derivations from this walk may cite it, so
+  // dependencies are best taken in the order the walk completed them.
+  // False, with nothing changed, when a name the derivation needs came
+  // with the base and neither a citation nor a fact gives it in order; a
+  // walk without a base never fails.
+  bool derive(std::uint32_t dependency, std::vector<ProofStep>& steps);
   // Keeps what the derivation `steps` of `dependency`, whose left side is
   // `side`, reached, for later walks that replay the remembered Z of that
   // side to cite. Only the first dependency of a side to reach a name is
@@ -113,6 +137,20 @@ class DerivationBuilder {
   // with inRestAt_ == restEpoch_; false when it is not known.
   bool footingOf(const ProofStep& step, std::vector<NameId>& footing);
 
+  // A step of a walk's own that gave names, with its footing of at most
+  // kLongestFooting names. Facts are numbered as they are found, and each
+  // name has the first fact that gave it.
+  struct Fact {
+    ProofStep::Kind kind;
+    std::uint32_t index;
+    std::uint32_t footingBegin, footingEnd;  // into factFooting_
+  };
+  void keepFacts(const WalkLog& log);
+  // Whether the facts given to the base names `virtuals` stand, in the
+  // order of their numbers, on names that X, citations, earlier facts or
+  // steps before the base's give.
+  bool factsInOrder(const std::vector<NameId>& virtuals) const;
+
   const EngineIndex& index_;
   const WalkLog* log_ = nullptr;
   std::vector<std::uint32_t> inLeftAt_, coverAt_, cover_, seenAt_, inProofAt_;  // by name
@@ -125,6 +163,9 @@ class DerivationBuilder {
   std::vector<NameId> restFooting_;
   std::unordered_map<NameId, std::pair<std::uint32_t, std::uint32_t>> adders_;
   std::vector<std::uint32_t> inRestAt_, footingAt_;  // by name
+  std::vector<Fact> facts_;
+  std::vector<NameId> factFooting_;
+  std::vector<std::uint32_t> factOf_, virtualAt_;  // by name
   std::uint32_t restEpoch_ = 0;
   std::uint32_t walkEpoch_ = 0, deriveEpoch_ = 0;
 };

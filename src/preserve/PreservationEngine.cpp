@@ -83,6 +83,14 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
     for (Id d : group)
       targets.insert(targets.end(), index_->right(d).begin(), index_->right(d).end());
     walker_->grow(side, left, targets, &log);
+    // Where the walk took in a remembered Z whole and the derivations
+    // cannot do without its steps, the walk is made again replaying them.
+    // So it is, at once, where a dependency is lost: its Z is written in
+    // the order the names joined.
+    auto replayAll = [&] {
+      walker_->grow(side, left, targets, &log, true);
+      derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
+    };
 
     // Members are derived in the order the walk completed them, so later
     // ones can cite earlier ones.
@@ -102,12 +110,16 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
     std::sort(byCompletion.begin(), byCompletion.end());
     std::shared_ptr<const std::vector<NameId>> closure;  // Z, for the lost ones
     derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
+    if (log.hasBase() && byCompletion.back().first == WalkLog::kInLeft) replayAll();
     for (const auto& [completed, d] : byCompletion) {
       DependencyAccount& account = accounts[d];
       if (completed != WalkLog::kInLeft) {
         account.preserved = true;
-        account.steps = derivations.derive(d);
-        if (walker_->remembersLogged(side)) derivations.remember(side, d, account.steps);
+        if (!derivations.derive(d, account.steps)) {
+          replayAll();
+          derivations.derive(d, account.steps);
+        }
+        if (walker_->remembers(side)) derivations.remember(side, d, account.steps);
         walker_->prove(d);
         continue;
       }

@@ -15,10 +15,11 @@ void ZWalker::rememberNameZ(Id a) {
   if (!mayRemember() || zMemoBytes_ + bytes > kMemoBudget) return;
   if (!nameMemos_.empty() && nameMemos_[a] != nullptr) return;
   const std::vector<Id> left{a}, targets;
-  Walk walk(*this, LeftSides::kNoSide, left, targets, nullptr);
+  Walk walk(*this, LeftSides::kNoSide, left, targets, nullptr, false);
   std::unique_ptr<ZMemo> memo = walk.remembered();
   memoWork_ += walk.work();
-  if (memo == nullptr) return;
+  // A Z that cost little to reach saves little, and its bits cost as much.
+  if (memo == nullptr || walk.work() < memoAfter_) return;
   if (nameMemos_.empty()) nameMemos_.resize(index_.nameCount());
   zMemoBytes_ += bytes;
   nameMemos_[a] = std::move(memo);
@@ -33,10 +34,15 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
     if (w_.takenAt_[a] == epoch_ && !memo.holds(a))
       for (Id s : index_.schemasOf(a)) enqueue(s);
   work_ += memo.listed + memo.bits.size();
-  if (log_ == nullptr && base_ == nullptr) {
+  if (base_ == nullptr && !replayAll_) {
     base_ = &memo;
+    if (log_ != nullptr) {
+      const std::size_t first = log_->steps().size();
+      log_->takeBase(memo.bits, side);
+      takenIn_.push_back({first, first + 1, side});
+    }
     for (Id t : distinctTargets_)
-      if (w_.inZAt_[t] != epoch_ && base_->holds(t)) --remaining_;
+      if (w_.neededAt_[t] == epoch_ && w_.inZAt_[t] != epoch_ && base_->holds(t)) --remaining_;
     return;
   }
   if (base_ != nullptr)
@@ -109,7 +115,8 @@ void ZWalker::Walk::rememberZ(End end) {
   }
   if (end != End::kFixpoint || w_.zMemoBytes_ + memoBytes_ > kMemoBudget) return;
   std::unique_ptr<ZMemo> memo = zMemo();
-  if (log_ != nullptr) {
+  // Steps can be replayed only where those of the base can.
+  if (log_ != nullptr && (base_ == nullptr || base_->logged)) {
     memo->logged = true;
     memo->listed = z_.size() - leftCount_ + (base_ != nullptr ? base_->listed : 0);
     auto takenIn = takenIn_.begin();

@@ -21,7 +21,7 @@ class ZWalker::Walk {
   enum class End { kReached, kOutOfReach, kFixpoint };
 
   Walk(ZWalker& walker, Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
-       WalkLog* log)
+       WalkLog* log, bool replayAll)
       : w_(walker),
         index_(walker.index_),
         closure_(walker.closure_),
@@ -29,6 +29,7 @@ class ZWalker::Walk {
         left_(left),
         targets_(targets),
         log_(log),
+        replayAll_(log != nullptr && replayAll),
         epoch_(next_epoch(walker.epoch_, walker.inZAt_, walker.neededAt_, walker.takenAt_,
                           walker.queuedAt_, walker.fullAt_, walker.holdsTargetAt_,
                           walker.reachableAt_, walker.sideMetAt_, walker.replayedAt_)),
@@ -69,8 +70,8 @@ class ZWalker::Walk {
     lostOne_ = true;
     return true;
   }
-  // Without a log, the first remembered Z that applies becomes part of Z
-  // without its names being copied: the base.
+  // The first remembered Z that applies becomes part of Z without its names
+  // being copied: the base (not when a log must replay every Z).
   bool inZ(Id a) const { return w_.inZAt_[a] == epoch_ || (base_ != nullptr && base_->holds(a)); }
   void addToZ(Id a) {
     if (inZ(a)) return;
@@ -91,6 +92,11 @@ class ZWalker::Walk {
     (w_.holdsTargetAt_[s] == epoch_ ? urgent_ : queue_).push_back(s);
   }
   void takeIn(Id side, const ZMemo& memo);
+  // Whether `memo` may be taken in: a Z taken in after the base, and any
+  // when every Z is replayed, must have its steps if the walk is logged.
+  bool mayTake(const ZMemo& memo) const {
+    return log_ == nullptr || memo.logged || (!replayAll_ && base_ == nullptr);
+  }
   void replay(Id side, Id tag);
   void take(Id a) {
     if (inZ(a)) return;
@@ -112,6 +118,7 @@ class ZWalker::Walk {
   const std::vector<Id>& left_;
   const std::vector<Id>& targets_;
   WalkLog* const log_;
+  const bool replayAll_;
   const std::uint32_t epoch_;
   std::vector<Id>& z_;  // in the order the names joined
   std::vector<Id>& queue_;

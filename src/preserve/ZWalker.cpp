@@ -41,11 +41,11 @@ bool ZWalker::decideGroup(Id side, const std::vector<Id>& members) {
 }
 
 bool ZWalker::grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
-                   WalkLog* log) {
+                   WalkLog* log, bool replayAll) {
   Id meeting = Walk::kNoName;
   bool reached;
   {
-    Walk walk(*this, side, left, targets, log);
+    Walk walk(*this, side, left, targets, log, replayAll);
     reached = walk.run();
     if (walk.work() >= memoAfter_) meeting = walk.meetingName();
   }
@@ -119,7 +119,7 @@ bool ZWalker::Walk::learnBound() {
 // when that settles every target.
 bool ZWalker::Walk::takeSide(Id h, bool toFixpoint) {
   const ZMemo* memo = w_.zMemos_[h].get();
-  if (memo != nullptr && (log_ == nullptr || memo->logged)) return takeMemo(*memo, h, toFixpoint);
+  if (memo != nullptr && mayTake(*memo)) return takeMemo(*memo, h, toFixpoint);
   // Single-name left sides apply their proven dependencies as names join.
   for (Id d : w_.sides_->members(h)) {
     if (!w_.proven_[d] || index_.left(d).size() == 1) continue;
@@ -139,9 +139,9 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
       const Id a = z_[expanded_++];
       if (w_.takenAt_[a] == epoch_) continue;  // came with a remembered Z
       w_.takenAt_[a] = epoch_;
-      if (log_ == nullptr) {
+      if (!replayAll_) {
         const ZMemo* memo = w_.nameMemos_.empty() ? nullptr : w_.nameMemos_[a].get();
-        if (memo != nullptr && takeMemo(*memo, LeftSides::kNoSide, toFixpoint))
+        if (memo != nullptr && mayTake(*memo) && takeMemo(*memo, LeftSides::kNoSide, toFixpoint))
           return End::kReached;
         if (memo == nullptr && w_.passed_[a] != 0 && meetingName_ == kNoName) meetingName_ = a;
         w_.passed_[a] = 1;

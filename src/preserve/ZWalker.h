@@ -21,9 +21,12 @@ class WalkLog;
 // it holds a target still missing; dependencies already proven preserved
 // extend Z as soon as it holds their left side; and the Z that a costly
 // walk reached for its left side is remembered: a later walk whose Z comes
-// to hold that left side takes that Z in at once. Walks without a log also
-// remember the Z of a single name where a costly walk met the path of an
-// earlier one, so that many walks that run into one long path walk it once.
+// to hold that left side takes that Z in at once. Walks also remember the Z
+// of a single name where a costly walk met the path of an earlier one, so
+// that many walks that run into one long path walk it once. A walk takes in
+// the first such Z whole, as its base, without copying it; a logged walk
+// may instead be asked to replay every Z it takes in step by step, for a
+// derivation that the base's facts and citations cannot give.
 class ZWalker {
  public:
   using Id = EngineIndex::Id;
@@ -46,14 +49,16 @@ class ZWalker {
 
   // Grows Z from `left` until it holds every name of `targets`; true if it
   // does. With a `log`, records the steps, and when some target is out of
-  // reach grows Z to the fixpoint instead of stopping there. `side` is the
-  // left side's index among the indexed ones (LeftSides::kNoSide if it has
-  // none); a costly walk from it is remembered.
+  // reach grows Z to the fixpoint instead of stopping there; with
+  // `replayAll` too, takes in only Zs remembered with their steps, and
+  // replays them, so that the log has a step for every name (and no base).
+  // `side` is the left side's index among the indexed ones
+  // (LeftSides::kNoSide if it has none); a costly walk from it is
+  // remembered.
   bool grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
-            WalkLog* log = nullptr);
-  // Whether a logged walk from `side` has its Z remembered, so that later
-  // logged walks may replay it.
-  bool remembersLogged(Id side) const { return zMemos_[side] != nullptr && zMemos_[side]->logged; }
+            WalkLog* log = nullptr, bool replayAll = false);
+  // Whether the Z of `side` is remembered, so that later walks may take it in.
+  bool remembers(Id side) const { return zMemos_[side] != nullptr; }
   // Whether the dependencies of `members`, which share left side `side`,
   // are all preserved; if so, they are proven.
   bool decideGroup(Id side, const std::vector<Id>& members);
