@@ -139,20 +139,28 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
       const Id a = z_[expanded_++];
       if (w_.takenAt_[a] == epoch_) continue;  // came with a remembered Z
       w_.takenAt_[a] = epoch_;
+      // With the remembered Z of `a` taken in, a's schemas and proven
+      // dependencies give nothing beyond it: that Z is closed, and holds
+      // the right side of each dependency of `a` preserved.
+      bool tookMemo = false;
       if (!replayAll_) {
         const ZMemo* memo = w_.nameMemos_.empty() ? nullptr : w_.nameMemos_[a].get();
-        if (memo != nullptr && mayTake(*memo) && takeMemo(*memo, LeftSides::kNoSide, toFixpoint))
-          return End::kReached;
+        if (memo != nullptr && mayTake(*memo)) {
+          if (takeMemo(*memo, LeftSides::kNoSide, toFixpoint)) return End::kReached;
+          tookMemo = true;
+        }
         if (memo == nullptr && w_.passed_[a] != 0 && meetingName_ == kNoName) meetingName_ = a;
         w_.passed_[a] = 1;
       }
-      work_ += 1 + index_.schemasOf(a).size();
-      for (Id s : index_.schemasOf(a)) enqueue(s);
-      for (Id d : closure_.singleLeft(a)) {
-        if (!w_.proven_[d]) continue;
-        if (log_ != nullptr) log_->begin(ProofStep::Kind::kDependency, d);
-        for (Id b : index_.right(d)) addToZ(b);
-        if (log_ != nullptr) log_->end();
+      if (!tookMemo) {
+        work_ += 1 + index_.schemasOf(a).size();
+        for (Id s : index_.schemasOf(a)) enqueue(s);
+        for (Id d : closure_.singleLeft(a)) {
+          if (!w_.proven_[d]) continue;
+          if (log_ != nullptr) log_->begin(ProofStep::Kind::kDependency, d);
+          for (Id b : index_.right(d)) addToZ(b);
+          if (log_ != nullptr) log_->end();
+        }
       }
       if (w_.sides_ == nullptr) continue;
       for (Id h : w_.sides_->sidesOf(a)) {
