@@ -89,7 +89,7 @@ void DerivationBuilder::keepFacts(const WalkLog& log) {
     if (std::none_of(adds.begin(), adds.end(), [&](NameId a) { return factOf_[a] == kNone; }))
       continue;
     footing.clear();
-    if (step.kind == ProofStep::Kind::kDependency) {
+    if (step.kind != ProofStep::Kind::kSchema) {
       footing.assign(index_.left(step.index).begin(), index_.left(step.index).end());
     } else {
       for (NameId b : index_.schema(step.index))
@@ -278,7 +278,7 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
     keptAt_[s] = epoch;
     kept.push_back(s);
     const WalkLog::Step& step = log.steps()[s];
-    if (step.kind == ProofStep::Kind::kDependency) {
+    if (step.kind != ProofStep::Kind::kSchema) {
       for (NameId b : index_.left(step.index)) need(b);
     } else {
       for (NameId b : index_.schema(step.index))

@@ -119,8 +119,17 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
           replayAll();
           derivations.derive(d, account.steps);
         }
-        if (walker_->remembers(side)) derivations.remember(side, d, account.steps);
-        walker_->prove(d);
+        if (walker_->remembers(side)) {
+          derivations.remember(side, d, account.steps);
+          walker_->prove(d);
+        } else if (!account.steps.empty()) {
+          std::vector<Id> reach(index_->left(d).begin(), index_->left(d).end());
+          for (const ProofStep& step : account.steps)
+            reach.insert(reach.end(), step.adds.begin(), step.adds.end());
+          walker_->prove(d, std::move(reach));
+        } else {
+          walker_->prove(d);
+        }
         continue;
       }
       if (!closure) closure = std::make_shared<const std::vector<NameId>>(log.order());

@@ -20,6 +20,12 @@ ZWalker::ZWalker(const EngineIndex& index, NodeClosure& closure, std::size_t mem
 
 ZWalker::~ZWalker() = default;
 
+void ZWalker::prove(Id d, std::vector<Id> reach) {
+  proven_[d] = 1;
+  if (reach_.empty()) reach_.resize(proven_.size());
+  reach_[d] = std::move(reach);
+}
+
 void ZWalker::indexSides(const std::vector<Id>& walked) {
   sides_ = std::make_unique<LeftSides>(index_, walked);
   zMemos_.clear();
@@ -120,6 +126,18 @@ bool ZWalker::Walk::learnBound() {
 bool ZWalker::Walk::takeSide(Id h, bool toFixpoint) {
   const ZMemo* memo = w_.zMemos_[h].get();
   if (memo != nullptr && mayTake(*memo)) return takeMemo(*memo, h, toFixpoint);
+  // Without its Z, what the derivations from h reached is in Z too; a
+  // logged walk takes it in a step that cites each derivation.
+  if (log_ != nullptr && !w_.reach_.empty()) {
+    for (Id d : w_.sides_->members(h)) {
+      const std::vector<Id>& reach = w_.reach_[d];
+      if (reach.empty()) continue;
+      work_ += reach.size();
+      log_->begin(ProofStep::Kind::kDerivation, d);
+      for (Id b : reach) addToZ(b);
+      log_->end();
+    }
+  }
   // Single-name left sides apply their proven dependencies as names join.
   for (Id d : w_.sides_->members(h)) {
     if (!w_.proven_[d] || index_.left(d).size() == 1) continue;

@@ -46,6 +46,10 @@ class ZWalker {
   // Dependencies proven preserved, which extend later walks.
   bool proven(Id d) const { return proven_[d] != 0; }
   void prove(Id d) { proven_[d] = 1; }
+  // Proves `d`, whose derivation reached `reach` (its left side and what
+  // its steps added). Where the Z of d's left side is not remembered,
+  // logged walks whose Z comes to hold that side take `reach` in at once.
+  void prove(Id d, std::vector<Id> reach);
 
   // Grows Z from `left` until it holds every name of `targets`; true if it
   // does. With a `log`, records the steps, and when some target is out of
@@ -94,7 +98,8 @@ class ZWalker {
   const EngineIndex& index_;
   NodeClosure& closure_;
   const std::size_t memoAfter_;
-  std::vector<char> proven_;  // by dependency
+  std::vector<char> proven_;            // by dependency
+  std::vector<std::vector<Id>> reach_;  // by dependency, once one is kept
   std::unique_ptr<LeftSides> sides_;
   std::vector<std::unique_ptr<ZMemo>> zMemos_;     // by side
   std::vector<std::unique_ptr<ZMemo>> nameMemos_;  // by name, once one is made
