@@ -72,8 +72,8 @@ class WalkLog {
 // Turns one walk into short derivations for the dependencies X -> Y that it
 // proved. A derivation keeps only the steps that its Y needs, going back
 // through what each kept step stood on: a schema step on the names of its
-// schema that Z held before it, a dependency step on the cited
-// dependency's left side. Where a name is the right side of a dependency
+// schema that Z held before it, a dependency or derivation step on the
+// cited dependency's left side. Where a name is the right side of a dependency
 // with the same left side that was derived earlier from the same walk,
 // citing that dependency replaces the steps behind the name, so along a
 // chain each derivation is one or two steps. Where a name came with the

@@ -26,7 +26,9 @@ class WalkLog;
 // that many walks that run into one long path walk it once. A walk takes in
 // the first such Z whole, as its base, without copying it; a logged walk
 // may instead be asked to replay every Z it takes in step by step, for a
-// derivation that the base's facts and citations cannot give.
+// derivation that the base's facts and citations cannot give. Where a
+// side's Z is not remembered, a logged walk that comes to hold the side
+// takes in what its proven dependencies' derivations reached.
 class ZWalker {
  public:
   using Id = EngineIndex::Id;
