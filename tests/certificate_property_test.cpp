@@ -186,13 +186,16 @@ TEST(CertificatePropertyTest, PairChainDerivationsCiteTheWalkBelow) {
             "\n" + a(i) + " " + b(i) + " -> " + t(i) + "\n";
   for (int i = 1; i <= n; ++i) text += a(n) + " " + b(n) + " -> " + t(i) + "\n";
   const Problem problem = read_problem(text);
-  for (std::size_t memoAfter : {8, 256}) {
+  // With no Z remembered at all, each walk takes in what the derivations
+  // from the side below it reached.
+  for (std::size_t memoAfter : {std::size_t{8}, std::size_t{256}, SIZE_MAX}) {
     const Analysis analysis = analyze_with_memo_after(problem, memoAfter);
     EXPECT_TRUE(analysis.preserved);
-    EXPECT_EQ(check_certificates(problem, analysis), std::vector<std::string>{});
     std::size_t steps = 0;
     for (const auto& account : analysis.dependencies) steps += account.steps.size();
-    EXPECT_LT(steps, std::size_t{12 * n}) << "memoAfter " << memoAfter;  // n²/2 going down
+    // n²/2 going down, which the checker would take minutes to replay.
+    ASSERT_LT(steps, std::size_t{12 * n}) << "memoAfter " << memoAfter;
+    EXPECT_EQ(check_certificates(problem, analysis), std::vector<std::string>{});
   }
 }
 
