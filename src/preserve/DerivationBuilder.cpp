@@ -260,7 +260,11 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
       return true;
     };
     if (by != kNone && cite(by, 0, index_.left(by))) continue;
-    if (const Rest* rest = restGiving(a, dependency, s)) {
+    // A step that takes in what a derivation reached cites it already.
+    const Rest* rest = log.steps()[s].kind == ProofStep::Kind::kDerivation
+                           ? nullptr
+                           : restGiving(a, dependency, s);
+    if (rest != nullptr) {
       const std::uint32_t by = adders_.find(a)->second.first;
       const IdSpan footing{restFooting_.data() + rest->footingBegin,
                            restFooting_.data() + rest->footingEnd};
