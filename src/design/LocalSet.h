@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Bits.h"
+
 namespace depkeep {
 
 // A set of a schema's names by their place in the schema (0 .. size-1), a
@@ -19,9 +21,9 @@ class LocalSet {
     return set;
   }
 
-  void add(std::size_t i) { words_[i / 64] |= std::uint64_t{1} << (i % 64); }
+  void add(std::size_t i) { set_bit(words_, i); }
   void remove(std::size_t i) { words_[i / 64] &= ~(std::uint64_t{1} << (i % 64)); }
-  bool has(std::size_t i) const { return (words_[i / 64] >> (i % 64)) & 1; }
+  bool has(std::size_t i) const { return has_bit(words_, i); }
 
   bool subsetOf(const LocalSet& other) const {
     for (std::size_t w = 0; w < words_.size(); ++w)

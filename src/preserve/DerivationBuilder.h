@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Bits.h"
 #include "preserve/EngineIndex.h"
 #include "preserve/Proof.h"
 #include "problem/AttributeSet.h"
@@ -64,9 +65,7 @@ class WalkLog {
   bool open_ = false;
   const std::vector<std::uint64_t>* base_ = nullptr;
   std::uint32_t baseStep_ = 0;
-  bool inBase(NameId name) const {
-    return base_ != nullptr && (((*base_)[name / 64] >> (name % 64)) & 1) != 0;
-  }
+  bool inBase(NameId name) const { return base_ != nullptr && has_bit(*base_, name); }
 };
 
 // Turns one walk into short derivations for the dependencies X -> Y that it

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/Bits.h"
 #include "base/Epoch.h"
 #include "base/StrongComponents.h"
 
@@ -196,7 +197,7 @@ void NodeClosure::remember(const std::vector<Id>& seeds) {
   close({chosen}, {}, true);
   auto memo = std::make_unique<Memo>();
   memo->bits.assign((nodeCount_ + 63) / 64, 0);
-  for (Id v : reached_) memo->bits[v / 64] |= std::uint64_t{1} << (v % 64);
+  for (Id v : reached_) set_bit(memo->bits, v);
   if (base_ != nullptr)
     for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base_->bits[w];
   for (std::uint64_t word : memo->bits)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Bits.h"
 #include "preserve/EngineIndex.h"
 
 namespace depkeep {
@@ -22,7 +23,7 @@ class NodeClosure {
   struct Memo {
     std::vector<std::uint64_t> bits;
     std::size_t size = 0;
-    bool holds(Id node) const { return (bits[node / 64] >> (node % 64)) & 1; }
+    bool holds(Id node) const { return has_bit(bits, node); }
   };
 
   // `index` must outlive this.

@@ -1,5 +1,6 @@
 // What walks remember, and how a walk takes in what was remembered.
 
+#include "base/Bits.h"
 #include "preserve/ZWalk.h"
 
 namespace depkeep {
@@ -98,7 +99,7 @@ bool ZWalker::Walk::takeMemo(const ZMemo& memo, Id side, bool toFixpoint) {
 std::unique_ptr<ZWalker::ZMemo> ZWalker::Walk::zMemo() const {
   auto memo = std::make_unique<ZMemo>();
   memo->bits.assign((index_.nameCount() + 63) / 64, 0);
-  for (Id a : z_) memo->bits[a / 64] |= std::uint64_t{1} << (a % 64);
+  for (Id a : z_) set_bit(memo->bits, a);
   if (base_ != nullptr)
     for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base_->bits[w];
   return memo;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Bits.h"
 #include "preserve/EngineIndex.h"
 #include "preserve/LeftSides.h"
 #include "preserve/Proof.h"
@@ -93,7 +94,7 @@ class ZWalker {
     bool logged = false;
     std::vector<Step> steps;
     std::size_t listed = 0;  // names beyond the left side that a logged walk found
-    bool holds(Id name) const { return (bits[name / 64] >> (name % 64)) & 1; }
+    bool holds(Id name) const { return has_bit(bits, name); }
   };
   static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes
 
