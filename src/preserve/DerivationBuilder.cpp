@@ -56,6 +56,13 @@ void WalkLog::end() {
   if (steps_.back().addsBegin == steps_.back().addsEnd) steps_.pop_back();
 }
 
+std::vector<NameId> reached_names(IdSpan left, const std::vector<ProofStep>& steps) {
+  std::vector<NameId> reached(left.begin(), left.end());
+  for (const ProofStep& step : steps)
+    reached.insert(reached.end(), step.adds.begin(), step.adds.end());
+  return reached;
+}
+
 DerivationBuilder::DerivationBuilder(const EngineIndex& index)
     : index_(index),
       inLeftAt_(index.nameCount(), 0),
@@ -124,10 +131,8 @@ bool DerivationBuilder::factsInOrder(const std::vector<NameId>& virtuals) const 
 
 void DerivationBuilder::remember(std::uint32_t side, std::uint32_t dependency,
                                  const std::vector<ProofStep>& steps) {
-  auto keep = [&](NameId a) { reachers_.emplace((std::uint64_t{side} << 32) | a, dependency); };
-  for (NameId a : index_.left(dependency)) keep(a);
-  for (const ProofStep& step : steps)
-    for (NameId a : step.adds) keep(a);
+  for (NameId a : reached_names(index_.left(dependency), steps))
+    reachers_.emplace((std::uint64_t{side} << 32) | a, dependency);
 }
 
 bool DerivationBuilder::footingOf(const ProofStep& step, std::vector<NameId>& footing) {

@@ -89,6 +89,11 @@ class WalkLog {
 // walk that gave it and stood on a few names (a fact, which holds wherever
 // Z holds what it stood on). Each step lists only the names that Y or a
 // later step needs.
+// The names that a derivation `steps` from the left side `left` reached,
+// which a derivation step citing it may add: X's, then what each step
+// added.
+std::vector<NameId> reached_names(IdSpan left, const std::vector<ProofStep>& steps);
+
 class DerivationBuilder {
  public:
   // Reads the names of schemas and of dependencies' sides from `index`,

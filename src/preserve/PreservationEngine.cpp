@@ -122,13 +122,8 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
         if (walker_->remembers(side)) {
           derivations.remember(side, d, account.steps);
           walker_->prove(d);
-        } else if (!account.steps.empty()) {
-          std::vector<Id> reach(index_->left(d).begin(), index_->left(d).end());
-          for (const ProofStep& step : account.steps)
-            reach.insert(reach.end(), step.adds.begin(), step.adds.end());
-          walker_->prove(d, std::move(reach));
         } else {
-          walker_->prove(d);
+          walker_->prove(d, reached_names(index_->left(d), account.steps));
         }
         continue;
       }

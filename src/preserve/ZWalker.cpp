@@ -22,6 +22,7 @@ ZWalker::~ZWalker() = default;
 
 void ZWalker::prove(Id d, std::vector<Id> reach) {
   proven_[d] = 1;
+  if (reach.size() <= index_.left(d).size()) return;  // it adds nothing
   if (reach_.empty()) reach_.resize(proven_.size());
   reach_[d] = std::move(reach);
 }

@@ -49,9 +49,9 @@ class ZWalker {
   // Dependencies proven preserved, which extend later walks.
   bool proven(Id d) const { return proven_[d] != 0; }
   void prove(Id d) { proven_[d] = 1; }
-  // Proves `d`, whose derivation reached `reach` (its left side and what
-  // its steps added). Where the Z of d's left side is not remembered,
-  // logged walks whose Z comes to hold that side take `reach` in at once.
+  // Proves `d`, whose derivation reached `reach` (reached_names()). Where
+  // the Z of d's left side is not remembered, logged walks whose Z comes to
+  // hold that side take `reach` in at once.
   void prove(Id d, std::vector<Id> reach);
 
   // Grows Z from `left` until it holds every name of `targets`; true if it
