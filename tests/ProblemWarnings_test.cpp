@@ -46,6 +46,22 @@ TEST(ProblemWarnings, NameEachSuspectLineAndItsFix) {
         "allnak: \"A -> B\""}},
       {"(A, B)\n(C)\n(B, A)\n\n",
        {"3: A(z) 3. sor semaja ugyanaz, mint a(z) 1. sore: az ismetles elhagyhato."}},
+      // Brackets far down, across CR LF line ends and a last line without LF.
+      {"(A, B, C)\n\nA -> B\r\n\r\nB -> C\r\n[C] -> A\r\nA -> {B}\r",
+       {"6: A(z) 6. sor neveiben a zarojel a nev resze: \"[C]\". A nevek zarojel nelkul allnak: "
+        "\"C -> A\"",
+        "7: A(z) 7. sor neveiben a zarojel a nev resze: \"{B}\". A nevek zarojel nelkul allnak: "
+        "\"A -> B\""}},
+      // Quoted parentheses and brackets belong to their names.
+      {"R ('x(y)', B), (C)\n\n'[A]' -> B\n",
+       {"1: A(z) 1. sor elejen \"R\" a sema egyik neve lesz, nem a sema neve. Ha a sema neve, "
+        "hagyja el: \"('x(y)', B), (C)\"",
+        "1: A(z) 1. sor 2 zarojeles listat tartalmaz, es ezek nevei egy semaba kerulnek. Ha kulon "
+        "semak, irja oket kulon sorba: \"('x(y)', B)\", \"(C)\""}},
+      // Each repeat names the first schema of its names, in whatever order.
+      {"(A, B, C)\n(C, A, D)\n(B, C, A)\n(D, C, A)\n\n",
+       {"3: A(z) 3. sor semaja ugyanaz, mint a(z) 1. sore: az ismetles elhagyhato.",
+        "4: A(z) 4. sor semaja ugyanaz, mint a(z) 2. sore: az ismetles elhagyhato."}},
       // Ordered by line, whatever found them.
       {"(A, B)\n(A, B)\n\nA -> AB\n",
        {"2: A(z) 2. sor semaja ugyanaz, mint a(z) 1. sore: az ismetles elhagyhato.",

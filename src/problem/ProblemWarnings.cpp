@@ -1,9 +1,11 @@
 #include "problem/ProblemWarnings.h"
 
 #include <algorithm>
-#include <map>
+#include <cstring>
 #include <string_view>
+#include <unordered_map>
 
+#include "base/Hash.h"
 #include "base/LineReader.h"
 #include "problem/ProblemFormat.h"
 
@@ -20,7 +22,9 @@ constexpr int kWarningsOfAKind = 100;
 
 enum Kind { kSchemaName, kLists, kBrackets, kDuplicate, kGlued, kKinds };
 
-bool is_bracket(char c) { return c == '{' || c == '}' || c == '[' || c == ']'; }
+constexpr std::string_view kBracketChars = "{}[]";
+
+bool is_bracket(char c) { return kBracketChars.find(c) != kBracketChars.npos; }
 
 std::string line_text(long long line) { return "A(z) " + std::to_string(line) + ". sor"; }
 
@@ -31,6 +35,36 @@ std::string_view trimmed(std::string_view text, std::string_view also = "") {
   while (!text.empty() && strip(text.back())) text.remove_suffix(1);
   return text;
 }
+
+// Finds the bracket characters of a text in order, with one memchr pass
+// over the text for each kind.
+class BracketFinder {
+ public:
+  explicit BracketFinder(std::string_view text) : text_(text) {}
+
+  // The position of the first bracket at or after `from`, or the text's size.
+  std::size_t next(std::size_t from) {
+    std::size_t first = text_.size();
+    for (std::size_t k = 0; k < kBracketChars.size(); ++k) {
+      if (next_[k] == kNotSought || next_[k] < from) next_[k] = find(kBracketChars[k], from);
+      first = std::min(first, next_[k]);
+    }
+    return first;
+  }
+
+ private:
+  std::size_t find(char c, std::size_t from) const {
+    if (from >= text_.size()) return text_.size();
+    const void* at = std::memchr(text_.data() + from, c, text_.size() - from);
+    return at == nullptr ? text_.size()
+                         : static_cast<std::size_t>(static_cast<const char*>(at) - text_.data());
+  }
+
+  static constexpr std::size_t kNotSought = ~std::size_t{0};
+  std::string_view text_;
+  // Each kind's first position at or after the last `from` it was sought from.
+  std::size_t next_[kBracketChars.size()] = {kNotSought, kNotSought, kNotSought, kNotSought};
+};
 
 class WarningFinder {
  public:
@@ -44,10 +78,12 @@ class WarningFinder {
     const long long schemaLines = problem_.decomposition->linesRead();
     std::size_t position = 0;
     std::string_view line;
-    for (long long number = 1; next_line(text_, position, line); ++number) {
-      if (number <= schemaLines) schemaLine(number, line);
+    long long number = 1;
+    for (; number <= schemaLines && next_line(text_, position, line); ++number) {
+      schemaLine(number, line);
       brackets(number, line);
     }
+    bracketsFrom(position, number);
     duplicateSchemas();
     gluedNames();
     for (const long long line : omittedFrom_) {
@@ -78,6 +114,10 @@ class WarningFinder {
   // The positions of `c` in `line` outside quotes.
   std::vector<std::size_t> unquoted(std::string_view line, char c) const {
     std::vector<std::size_t> at;
+    if (line.find(kNameQuote) == line.npos) {  // the common case, at memchr's speed
+      for (std::size_t i = line.find(c); i != line.npos; i = line.find(c, i + 1)) at.push_back(i);
+      return at;
+    }
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (line[i] == kNameQuote) quoted = !quoted;
@@ -124,7 +164,29 @@ class WarningFinder {
                     shown);
   }
 
+  // brackets() on each line from `position`, line `number` on, that holds
+  // a bracket: most texts hold none, and each line of a million need not
+  // be cut.
+  void bracketsFrom(std::size_t position, long long number) {
+    BracketFinder finder(text_);
+    for (std::size_t at = finder.next(position); at < text_.size(); at = finder.next(position)) {
+      std::size_t start = text_.rfind('\n', at);
+      start = start == text_.npos || start < position ? position : start + 1;
+      number += std::count(text_.begin() + static_cast<std::ptrdiff_t>(position),
+                           text_.begin() + static_cast<std::ptrdiff_t>(start), '\n');
+      position = start;
+      std::string_view line;
+      next_line(text_, position, line);
+      brackets(number, line);
+      ++number;
+    }
+  }
+
   void brackets(long long number, std::string_view line) {
+    // Most lines hold no bracket at all, and then no name of them does.
+    if (std::none_of(kBracketChars.begin(), kBracketChars.end(),
+                     [line](char c) { return line.find(c) != line.npos; }))
+      return;
     std::string shown;
     for (std::size_t start = rules_.skipSeparators(line, 0); start < line.size();) {
       const std::size_t end = rules_.tokenEnd(line, start);
@@ -146,20 +208,38 @@ class WarningFinder {
 
   void duplicateSchemas() {
     const Decomposition& schemas = *problem_.decomposition;
-    std::map<std::vector<NameId>, int> first;
+    // The first schema of each set of names, by a hash of the set that the
+    // order of the names leaves alone (a schema's names are distinct); only
+    // schemas of one hash are compared in full. The hash is keyed, so that
+    // no input can make many unequal schemas collide.
+    const std::uint64_t key = process_hash_key();
+    std::unordered_map<std::uint64_t, std::vector<int>> firstOfHash;
     // Dependencies read as schemas (the empty line missing) are warned of once.
     const NameId arrow = names_.find("->");
     for (int j = 0; j < schemas.count(); ++j) {
       const IdSpan ids = schemas.ids(j);
       if (ids.size() == 0 || std::find(ids.begin(), ids.end(), arrow) != ids.end()) continue;
-      std::vector<NameId> key(ids.begin(), ids.end());
-      std::sort(key.begin(), key.end());
-      const auto [at, fresh] = first.emplace(std::move(key), j);
-      if (!fresh && room(kDuplicate, j + 1)) {
-        add(j + 1, line_text(j + 1) + " semaja ugyanaz, mint a(z) " +
-                       std::to_string(at->second + 1) + ". sore: az ismetles elhagyhato.");
+      std::uint64_t hash = mix64(key + ids.size());
+      for (const NameId a : ids) hash += mix64(key ^ a);
+      std::vector<int>& sameHash = firstOfHash[hash];
+      const auto first = std::find_if(sameHash.begin(), sameHash.end(),
+                                      [&](int k) { return same_names(schemas.ids(k), ids); });
+      if (first == sameHash.end()) {
+        sameHash.push_back(j);
+      } else if (room(kDuplicate, j + 1)) {
+        add(j + 1, line_text(j + 1) + " semaja ugyanaz, mint a(z) " + std::to_string(*first + 1) +
+                       ". sore: az ismetles elhagyhato.");
       }
     }
+  }
+
+  static bool same_names(IdSpan a, IdSpan b) {
+    if (a.size() != b.size()) return false;
+    std::vector<NameId> sortedA(a.begin(), a.end());
+    std::vector<NameId> sortedB(b.begin(), b.end());
+    std::sort(sortedA.begin(), sortedA.end());
+    std::sort(sortedB.begin(), sortedB.end());
+    return sortedA == sortedB;
   }
 
   // A name of no schema that splits into two or more schema names is
