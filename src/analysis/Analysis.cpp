@@ -28,8 +28,7 @@ DesignFacts facts_of(const Analysis& analysis) {
 Analysis analyze(const Problem& problem, const DesignLimits& limits) {
   // The design account needs the other deciders' facts only for its
   // repair, so on a large problem it starts at once, on a second core.
-  constexpr int kWorthAThread = 2048;
-  if (problem.dependencies->count() < kWorthAThread) {
+  if (problem.dependencies->count() < kWorthASideThread) {
     Analysis analysis = analyze_before_design(problem);
     add_design(problem, analysis, limits);
     return analysis;

@@ -62,21 +62,31 @@ bool bound_to_pass(std::uint64_t before, std::uint64_t work, std::size_t done, s
 
 }  // namespace
 
-bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
-                   std::vector<CoverDependency>& cover, CoverRun& run) {
-  cover.clear();
-  run = CoverRun{};
+std::vector<CoverDependency> cover_candidates(const Dependencies& dependencies) {
+  std::vector<CoverDependency> candidates;
   std::size_t rights = 0;
   for (int d = 0; d < dependencies.count(); ++d) rights += dependencies.rightIds(d).size();
-  cover.reserve(rights);
+  candidates.reserve(rights);
   for (int d = 0; d < dependencies.count(); ++d) {
     const IdSpan left = dependencies.leftIds(d);
     NameList sorted(left.begin(), left.end());
     std::sort(sorted.begin(), sorted.end());
     for (NameId a : dependencies.rightIds(d))
-      if (!std::binary_search(sorted.begin(), sorted.end(), a)) cover.push_back({sorted, a});
+      if (!std::binary_search(sorted.begin(), sorted.end(), a)) candidates.push_back({sorted, a});
   }
-  drop_repeats(cover);
+  drop_repeats(candidates);
+  return candidates;
+}
+
+bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
+                   std::vector<CoverDependency>& cover, CoverRun& run) {
+  cover = cover_candidates(dependencies);
+  return reduce_to_minimal_cover(closure, workLimit, cover, run);
+}
+
+bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit,
+                             std::vector<CoverDependency>& cover, CoverRun& run) {
+  run = CoverRun{};
   // Left names that the rest of the left side does without: the list is
   // equivalent to the cover throughout, so its closures serve.
   const std::uint64_t before = closure.work();

@@ -31,6 +31,15 @@ struct CoverRun {
 bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
                    std::vector<CoverDependency>& cover, CoverRun& run);
 
+// minimal_cover() in two parts, so that the first, which needs no closure,
+// can run while the closure is built. The first lists each dependency's
+// left side, sorted, with each of its right names not on the left, the
+// first of equal ones kept; the second reduces that list, given in
+// `cover`, to the minimal cover, as minimal_cover() does.
+std::vector<CoverDependency> cover_candidates(const Dependencies& dependencies);
+bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit,
+                             std::vector<CoverDependency>& cover, CoverRun& run);
+
 }  // namespace depkeep
 
 #endif  // DEPKEEP_DESIGN_COVER_H_

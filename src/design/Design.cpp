@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <vector>
 
 #include "base/IdLists.h"
+#include "base/SideThread.h"
 #include "design/BcnfSplit.h"
 #include "design/Closure.h"
 #include "design/Cover.h"
@@ -125,10 +127,20 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
                              std::shared_future<DesignFacts> facts, const DesignLimits& limits) {
   DesignAccount account;
   const std::size_t nameCount = decomposition.table()->size();
+  // On a large problem the cover's candidates are listed on a thread of
+  // their own while the closure is built; each takes a while, and neither
+  // needs the other.
+  std::optional<SideThread> listing;
+  if (dependencies.count() >= kWorthASideThread) {
+    listing.emplace([&] { account.cover = cover_candidates(dependencies); });
+  } else {
+    account.cover = cover_candidates(dependencies);
+  }
   Closure original(dependencies, nameCount);
+  if (listing) listing->join();
   CoverRun coverRun;
   account.coverDone =
-      minimal_cover(dependencies, original, limits.totalBudget, account.cover, coverRun);
+      reduce_to_minimal_cover(original, limits.totalBudget, account.cover, coverRun);
   // Everything else closes under the cover when there is one: equivalent,
   // and smaller.
   Closure cover(nameCount);
