@@ -170,32 +170,38 @@ TEST(CertificatePropertyTest, ChainsOfPairsHaveValidCertificates) {
 // Pairs Ai, Bi lead down a chain to the far end, which alone gives each
 // Ai, Bi -> Ti: each walk takes in the Z the walk below it reached, and
 // its derivation cites that walk's derivation for the far end instead of
-// going all the way down again.
+// going all the way down again. An and Bn lie in n schemas, more than a
+// walk queues at once; with the schema of one Ti missing, the walks that
+// lose it still reach a Z that every schema leaves as it is.
 TEST(CertificatePropertyTest, PairChainDerivationsCiteTheWalkBelow) {
   const int n = 120;
   auto a = [](int i) { return "A" + std::to_string(i); };
   auto b = [](int i) { return "B" + std::to_string(i); };
   auto t = [](int i) { return "T" + std::to_string(i); };
-  std::string text;
-  for (int i = 1; i < n; ++i)
-    text += a(i) + " " + b(i) + " " + a(i + 1) + "\n" + a(i) + " " + b(i) + " " + b(i + 1) + "\n";
-  for (int i = 1; i <= n; ++i) text += a(n) + " " + b(n) + " " + t(i) + "\n";
-  text += "\n";
-  for (int i = 1; i < n; ++i)
-    text += a(i) + " " + b(i) + " -> " + a(i + 1) + "\n" + a(i) + " " + b(i) + " -> " + b(i + 1) +
-            "\n" + a(i) + " " + b(i) + " -> " + t(i) + "\n";
-  for (int i = 1; i <= n; ++i) text += a(n) + " " + b(n) + " -> " + t(i) + "\n";
-  const Problem problem = read_problem(text);
-  // With no Z remembered at all, each walk takes in what the derivations
-  // from the side below it reached.
-  for (std::size_t memoAfter : {std::size_t{8}, std::size_t{256}, SIZE_MAX}) {
-    const Analysis analysis = analyze_with_memo_after(problem, memoAfter);
-    EXPECT_TRUE(analysis.preserved);
-    std::size_t steps = 0;
-    for (const auto& account : analysis.dependencies) steps += account.steps.size();
-    // n²/2 going down, which the checker would take minutes to replay.
-    ASSERT_LT(steps, std::size_t{12 * n}) << "memoAfter " << memoAfter;
-    EXPECT_EQ(check_certificates(problem, analysis), std::vector<std::string>{});
+  for (const int missing : {0, n / 2}) {
+    std::string text;
+    for (int i = 1; i < n; ++i)
+      text += a(i) + " " + b(i) + " " + a(i + 1) + "\n" + a(i) + " " + b(i) + " " + b(i + 1) + "\n";
+    for (int i = 1; i <= n; ++i)
+      if (i != missing) text += a(n) + " " + b(n) + " " + t(i) + "\n";
+    text += "\n";
+    for (int i = 1; i < n; ++i)
+      text += a(i) + " " + b(i) + " -> " + a(i + 1) + "\n" + a(i) + " " + b(i) + " -> " + b(i + 1) +
+              "\n" + a(i) + " " + b(i) + " -> " + t(i) + "\n";
+    for (int i = 1; i <= n; ++i) text += a(n) + " " + b(n) + " -> " + t(i) + "\n";
+    const Problem problem = read_problem(text);
+    // With no Z remembered at all, each walk takes in what the derivations
+    // from the side below it reached.
+    for (std::size_t memoAfter : {std::size_t{8}, std::size_t{256}, SIZE_MAX}) {
+      const Analysis analysis = analyze_with_memo_after(problem, memoAfter);
+      EXPECT_EQ(analysis.preserved, missing == 0);
+      std::size_t steps = 0;
+      for (const auto& account : analysis.dependencies) steps += account.steps.size();
+      // n²/2 going down, which the checker would take minutes to replay.
+      ASSERT_LT(steps, std::size_t{12 * n}) << "memoAfter " << memoAfter;
+      EXPECT_EQ(check_certificates(problem, analysis), std::vector<std::string>{})
+          << "memoAfter " << memoAfter << ", missing " << missing;
+    }
   }
 }
 

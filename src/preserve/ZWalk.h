@@ -40,6 +40,7 @@ class ZWalker::Walk {
         targetNodes_(walker.targetNodes_),
         lacking_(walker.lacking_),
         distinctTargets_(walker.distinctTargets_),
+        targetSchemas_(walker.targetSchemas_),
         memoBytes_((index_.nameCount() + 63) / 64 * sizeof(std::uint64_t)) {}
 
   bool run();
@@ -91,6 +92,17 @@ class ZWalker::Walk {
     w_.queuedAt_[s] = epoch_;
     (w_.holdsTargetAt_[s] == epoch_ ? urgent_ : queue_).push_back(s);
   }
+  // Queues the schemas of `a`, a name that just joined Z. Those of a name
+  // in many schemas wait until the schemas among them that hold a target
+  // have been visited, which often ends the walk: walks that each reach
+  // such a name would otherwise queue all its schemas each time.
+  void enqueueSchemasOf(Id a, bool toFixpoint);
+  void enqueueDeferred();
+  // Whether one dependency of few that give `a` has its whole left side in
+  // the part of Z in schema s: then (Z & s)+ holds `a` at once, which a
+  // closure finds only after all it reaches first (a left side that gives
+  // a thousand names, each asked for by another walk).
+  bool givenInOneStep(Id a, Id s);
   void takeIn(Id side, const ZMemo& memo);
   // Whether `memo` may be taken in: a Z taken in after the base, and any
   // when every Z is replayed, must have its steps if the walk is logged.
@@ -127,7 +139,9 @@ class ZWalker::Walk {
   std::vector<Id>& targetNodes_;
   std::vector<Id>& lacking_;
   std::vector<Id>& distinctTargets_;
-  const std::size_t memoBytes_;  // of a remembered Z without its steps
+  std::vector<Id>& targetSchemas_;  // the schemas that hold a target, each once
+  Id deferred_ = kNoName;           // a name whose schemas wait to be queued
+  const std::size_t memoBytes_;     // of a remembered Z without its steps
   std::size_t remaining_ = 0;
   bool lostOne_ = false;
   std::size_t work_ = 0;  // what the walk cost, to tell whether its Z is worth remembering

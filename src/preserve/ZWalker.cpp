@@ -1,5 +1,7 @@
 #include "preserve/ZWalker.h"
 
+#include <algorithm>
+
 #include "preserve/ZWalk.h"
 
 namespace depkeep {
@@ -95,9 +97,14 @@ bool ZWalker::Walk::run() {
 
   // A target joins Z only through a schema that holds it, so such schemas
   // are visited first, as soon as Z meets them.
+  targetSchemas_.clear();
   for (Id t : distinctTargets_)
     if (w_.inZAt_[t] != epoch_)
-      for (Id s : index_.schemasOf(t)) w_.holdsTargetAt_[s] = epoch_;
+      for (Id s : index_.schemasOf(t)) {
+        if (w_.holdsTargetAt_[s] == epoch_) continue;
+        w_.holdsTargetAt_[s] = epoch_;
+        targetSchemas_.push_back(s);
+      }
   const End end = walk(false);
   w_.walkWork_ += work_;
   if (end == End::kOutOfReach) return false;
@@ -152,6 +159,7 @@ bool ZWalker::Walk::takeSide(Id h, bool toFixpoint) {
 
 ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
   while (toFixpoint || remaining_ > 0 || lostOne_) {
+    if (deferred_ != kNoName && urgentHead_ == urgent_.size()) enqueueDeferred();
     if (urgentHead_ == urgent_.size() && expanded_ < z_.size()) {
       // A new name of Z: its schemas are due for a visit, and dependencies
       // already proven preserved apply to Z as they stand.
@@ -173,7 +181,7 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
       }
       if (!tookMemo) {
         work_ += 1 + index_.schemasOf(a).size();
-        for (Id s : index_.schemasOf(a)) enqueue(s);
+        enqueueSchemasOf(a, toFixpoint);
         for (Id d : closure_.singleLeft(a)) {
           if (!w_.proven_[d]) continue;
           if (log_ != nullptr) log_->begin(ProofStep::Kind::kDependency, d);
@@ -226,6 +234,12 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
     // Nothing the schema lacks lies downstream of Z's part of it (a long
     // chain below that part would be walked for each visit).
     if (closure_.outOfReach(seeds_, targetNodes_)) continue;
+    if (std::all_of(lacking_.begin(), lacking_.end(), [&](Id a) { return givenInOneStep(a, s); })) {
+      if (log_ != nullptr) log_->begin(ProofStep::Kind::kSchema, s);
+      for (Id a : lacking_) addToZ(a);
+      if (log_ != nullptr) log_->end();
+      continue;
+    }
     closure_.close(seeds_, targetNodes_, false);
     work_ += closure_.newlyReached();
     const bool exhausted = closure_.targetsLeft() > 0;
@@ -253,6 +267,46 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
       return End::kOutOfReach;
   }
   return End::kReached;
+}
+
+void ZWalker::Walk::enqueueSchemasOf(Id a, bool toFixpoint) {
+  const IdSpan schemas = index_.schemasOf(a);
+  constexpr std::size_t kMany = 64;
+  if (toFixpoint || schemas.size() <= kMany || targetSchemas_.size() * 8 >= schemas.size()) {
+    for (Id s : schemas) enqueue(s);
+    return;
+  }
+  // The same order as queuing them all: the lists are ascending.
+  std::vector<Id>& holding = w_.targetSchemasOfName_;
+  holding.clear();
+  for (Id s : targetSchemas_)
+    if (std::binary_search(schemas.begin(), schemas.end(), s)) holding.push_back(s);
+  std::sort(holding.begin(), holding.end());
+  for (Id s : holding) enqueue(s);
+  deferred_ = a;
+}
+
+void ZWalker::Walk::enqueueDeferred() {
+  for (Id s : index_.schemasOf(deferred_))
+    if (w_.holdsTargetAt_[s] != epoch_) enqueue(s);
+  deferred_ = kNoName;
+}
+
+bool ZWalker::Walk::givenInOneStep(Id a, Id s) {
+  if (w_.givers_.count() != index_.nameCount())
+    w_.givers_ = IdLists::transposeOf(index_.dependencyCount(), index_.nameCount(),
+                                      [this](std::size_t d) { return index_.right(d); });
+  constexpr std::size_t kFew = 4;
+  const IdSpan givers = w_.givers_[a];
+  if (givers.size() > kFew) return false;
+  work_ += givers.size();
+  return std::any_of(givers.begin(), givers.end(), [&](Id d) {
+    const IdSpan left = index_.left(d);
+    return std::all_of(left.begin(), left.end(), [&](Id b) {
+      const IdSpan holders = index_.schemasOf(b);
+      return inZ(b) && std::binary_search(holders.begin(), holders.end(), s);
+    });
+  });
 }
 
 }  // namespace depkeep

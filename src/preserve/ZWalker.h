@@ -102,6 +102,7 @@ class ZWalker {
   NodeClosure& closure_;
   const std::size_t memoAfter_;
   std::vector<char> proven_;            // by dependency
+  IdLists givers_;                      // dependencies by right name, once a visit needs them
   std::vector<std::vector<Id>> reach_;  // by dependency, once one is kept
   std::unique_ptr<LeftSides> sides_;
   std::vector<std::unique_ptr<ZMemo>> zMemos_;     // by side
@@ -120,7 +121,7 @@ class ZWalker {
   std::vector<Id> sideMissing_;                                   // by side
   // Lists kept from walk to walk for their storage.
   std::vector<Id> z_, queue_, urgent_, seeds_, targetNodes_, lacking_, distinctTargets_, groupLeft_,
-      groupTargets_;
+      groupTargets_, targetSchemas_, targetSchemasOfName_;
 };
 
 }  // namespace depkeep
