@@ -20,7 +20,7 @@ TEST(CertificateCheckerTest, RejectsBrokenJsonClosures) {
   const std::string text = "A B\nC D\n\nA -> C\nA -> D\nC -> A\n";
   const Problem problem = read_problem(text);
   const Analysis analysis = analyze(problem);
-  const std::string head = "{\"format\":3,\"preserved\":false,\"dependencies\":[";
+  const std::string head = "{\"format\":4,\"preserved\":false,\"dependencies\":[";
   auto entry = [](int line, const std::string& left, const std::string& right,
                   const std::string& closure, const std::string& missing) {
     return "{\"line\":" + std::to_string(line) + ",\"left\":[\"" + left + "\"],\"right\":[\"" +
@@ -33,6 +33,10 @@ TEST(CertificateCheckerTest, RejectsBrokenJsonClosures) {
   };
   const std::string good = document("[\"A\"]", "{\"of\":4,\"adds\":[]}", "[\"C\",\"D\"]");
   ASSERT_EQ(check_json_closures(problem, analysis, good), std::vector<std::string>{});
+  // A reference may drop names of the Z it names.
+  const std::string dropping =
+      document("[\"A\"]", "[\"A\"]", "{\"of\":5,\"adds\":[\"C\",\"D\"],\"drops\":[\"A\"]}");
+  ASSERT_EQ(check_json_closures(problem, analysis, dropping), std::vector<std::string>{});
   const struct {
     const char* what;
     std::string json;
@@ -46,6 +50,14 @@ TEST(CertificateCheckerTest, RejectsBrokenJsonClosures) {
       {"a reference to another Z", document("[\"A\"]", "[\"A\"]", "{\"of\":4,\"adds\":[]}")},
       {"a reference without adds", document("[\"A\"]", "{\"of\":4}", "[\"C\",\"D\"]")},
       {"a list too short", document("[]", "[\"A\"]", "[\"C\",\"D\"]")},
+      {"a drop of a name the base lacks",
+       document("[\"A\"]", "[\"A\"]", "{\"of\":5,\"adds\":[\"C\",\"D\"],\"drops\":[\"B\"]}")},
+      {"a drop kept",
+       document("[\"A\"]", "[\"A\"]", "{\"of\":5,\"adds\":[\"A\",\"C\",\"D\"],\"drops\":[\"A\"]}")},
+      {"a drop too few", document("[\"A\"]", "[\"A\"]", "{\"of\":5,\"adds\":[\"C\",\"D\"]}")},
+      {"drops that are no list",
+       document("[\"A\"]", "[\"A\"]", "{\"of\":5,\"adds\":[\"C\",\"D\"],\"drops\":\"A\"}")},
+      {"format 3", "{\"format\":3," + good.substr(head.find("\"preserved"))},
   };
   for (const auto& c : cases)
     EXPECT_FALSE(check_json_closures(problem, analysis, c.json).empty()) << c.what;

@@ -289,5 +289,45 @@ TEST(CertificatePropertyTest, LostClosuresAreWrittenByReference) {
   EXPECT_EQ(lists, 2u) << json.str();
 }
 
+// Lost Zs that overlap without holding the one written before: along a
+// chain written from its start (each Z holds the next), and in a funnel
+// (each Xi -> T has Z {Xi} and the path). Each after the first is written
+// as a reference that drops names; expanded, they are the Zs.
+TEST(CertificatePropertyTest, OverlappingLostClosuresDropNames) {
+  const int n = 40;
+  auto a = [](int i) { return "A" + std::to_string(i); };
+  std::string path;  // schemas and dependencies A1 -> ... -> An, and a T none gives
+  for (int i = 1; i < n; ++i) path += a(i) + " " + a(i + 1) + "\n";
+  std::string shrinking = path + "\n";
+  for (int i = 1; i < n; ++i) shrinking += a(i) + " -> " + a(i + 1) + "\n";
+  for (int i = 1; i < n; ++i) shrinking += a(i) + " -> T\n";
+  std::string funnel = path;
+  for (int i = 1; i <= n; ++i) funnel += "X" + std::to_string(i) + " A1\n";
+  funnel += "\n";
+  for (int i = 1; i < n; ++i) funnel += a(i) + " -> " + a(i + 1) + "\n";
+  for (int i = 1; i <= n; ++i)
+    funnel += "X" + std::to_string(i) + " -> A1\nX" + std::to_string(i) + " -> T\n";
+  const struct {
+    std::string text;
+    std::size_t lost;
+  } cases[] = {{shrinking, n - 1}, {funnel, n}};
+  for (const auto& [text, lost] : cases) {
+    const Problem problem = read_problem(text);
+    const Analysis analysis = analyze(problem);
+    ASSERT_FALSE(analysis.preserved);
+    std::ostringstream json;
+    write_json(problem, analysis, json);
+    EXPECT_TRUE(check_certificates(problem, analysis).empty());
+    EXPECT_EQ(check_json_closures(problem, analysis, json.str()), std::vector<std::string>{});
+    std::size_t lists = 0, drops = 0;
+    for (std::size_t at = 0; (at = json.str().find("\"closure\":[", at)) != std::string::npos; ++at)
+      ++lists;
+    for (std::size_t at = 0; (at = json.str().find("\"drops\":[", at)) != std::string::npos; ++at)
+      ++drops;
+    EXPECT_EQ(lists, 1u) << json.str();
+    EXPECT_EQ(drops, lost - 1) << json.str();
+  }
+}
+
 }  // namespace
 }  // namespace depkeep

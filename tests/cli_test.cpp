@@ -203,7 +203,7 @@ TEST_F(CliTest, OptionsAddTheAccountOnStandardOutputWhereverTheyStand) {
   const std::string problem = write("p.txt", kLostProblem);
   const std::string report = path("report.txt");
   const std::string json =
-      "{\"format\":3,\"preserved\":false,\"dependencies\":["
+      "{\"format\":4,\"preserved\":false,\"dependencies\":["
       "{\"line\":4,\"left\":[\"A\"],\"right\":[\"B\"],\"preserved\":true,"
       "\"steps\":[{\"schema\":1,\"adds\":[\"B\"]}]},"
       "{\"line\":5,\"left\":[\"B\"],\"right\":[\"C\"],\"preserved\":false,"

@@ -170,15 +170,20 @@
   }
 
   // Formats 2 and later may write a lost dependency's Z as {of: LINE, adds: [...]}:
-  // the Z of the earlier lost dependency on LINE, and those names. Gives
-  // every lost dependency its Z as a list again.
+  // the Z of the earlier lost dependency on LINE, and those names; format 4
+  // adds drops: [...], names of that Z that this one lacks. Gives every
+  // lost dependency its Z as a list again.
   function expandClosures(dependencies) {
     const byLine = new Map();
     for (const dep of dependencies) {
       if (dep.preserved || !dep.closure) continue;
       if (!Array.isArray(dep.closure)) {
-        const base = byLine.get(dep.closure.of);
+        let base = byLine.get(dep.closure.of);
         if (!base) throw new Error(`a(z) ${dep.line}. sor Z-je ismeretlen sorra hivatkozik`);
+        if (dep.closure.drops && dep.closure.drops.length) {
+          const dropped = new Set(dep.closure.drops);
+          base = base.filter((name) => !dropped.has(name));
+        }
         dep.closure = dep.closure.adds.length ? [...base, ...dep.closure.adds] : base;
       }
       byLine.set(dep.line, dep.closure);

@@ -142,23 +142,20 @@ class JsonWriter {
   }
 
   // A lost dependency's Z, in full or as a reference to the Z of an earlier
-  // lost dependency that it holds, with the names it adds: lost dependencies
-  // with one left side share one Z, and along a chain each Z holds the
-  // next, so that Zs written in full would grow with the square of the
-  // problem. A reference is made to a Z shared with an earlier dependency,
-  // or to the Z written just before when this one holds it.
+  // lost dependency, with the names it adds and those it drops: lost
+  // dependencies with one left side share one Z, and along a chain or a
+  // funnel the Zs overlap, so that Zs written in full would grow with the
+  // square of the problem. A reference is made to a Z shared with an
+  // earlier dependency, or to the Z written just before when fewer names
+  // tell the difference than this Z has.
   void closure(int i, const std::vector<NameId>& z) {
     const std::int64_t line = problem_.dependencies->lineNumber(i);
     writer_.Key("closure");
     const auto shared = closureLines_.find(&z);
     if (shared != closureLines_.end()) {
-      reference(shared->second, {});
-    } else if (previous_ != nullptr && !previous_->empty() && previous_->size() <= z.size() &&
-               holds(z, *previous_)) {
-      std::vector<NameId> adds;
-      for (NameId id : z)
-        if (marks_[id] != epoch_) adds.push_back(id);
-      reference(previousLine_, adds);
+      reference(shared->second, {}, {});
+    } else if (previous_ != nullptr && !previous_->empty() && differ(*previous_, z)) {
+      reference(previousLine_, adds_, drops_);
     } else {
       writer_.StartArray();
       for (NameId id : z) name(id);
@@ -169,25 +166,35 @@ class JsonWriter {
     previousLine_ = line;
   }
 
-  void reference(std::int64_t line, const std::vector<NameId>& adds) {
+  // "drops" only when some name is dropped, so that a reader of the
+  // formats before it reads every Z that holds the one it refers to.
+  void reference(std::int64_t line, const std::vector<NameId>& adds,
+                 const std::vector<NameId>& drops) {
     writer_.StartObject();
     writer_.Key("of");
     writer_.Int64(line);
     names("adds", adds);
+    if (!drops.empty()) names("drops", drops);
     writer_.EndObject();
   }
 
-  // Whether `z` holds every name of `part`; the names of `part` stay marked
-  // with the current epoch.
-  bool holds(const std::vector<NameId>& z, const std::vector<NameId>& part) {
+  // Whether fewer names than `z` has tell it from `base`: then adds_ holds
+  // those of `z` outside `base`, and drops_ those of `base` outside `z`,
+  // each in its list's order.
+  bool differ(const std::vector<NameId>& base, const std::vector<NameId>& z) {
     if (marks_.empty()) marks_.assign(problem_.dependencies->table()->size(), 0);
+    adds_.clear();
+    drops_.clear();
+    const std::uint32_t inBase = next_epoch(epoch_, marks_);
+    for (NameId id : base) marks_[id] = inBase;
+    for (NameId id : z)
+      if (marks_[id] != inBase) adds_.push_back(id);
+    if (adds_.size() >= z.size()) return false;
     const std::uint32_t inZ = next_epoch(epoch_, marks_);
     for (NameId id : z) marks_[id] = inZ;
-    for (NameId id : part)
-      if (marks_[id] != inZ) return false;
-    const std::uint32_t inPart = next_epoch(epoch_, marks_);
-    for (NameId id : part) marks_[id] = inPart;
-    return true;
+    for (NameId id : base)
+      if (marks_[id] != inZ) drops_.push_back(id);
+    return adds_.size() + drops_.size() < z.size();
   }
 
   void writeLossless(const LosslessAccount& account) {
@@ -260,8 +267,9 @@ class JsonWriter {
     writer_.EndObject();
   }
 
-  // The document's format: 2 allows references among closures.
-  static constexpr int kFormat = 3;
+  // The document's format: 2 allows references among closures, 3 the
+  // derivation step, 4 references that drop names.
+  static constexpr int kFormat = 4;
 
   void writeWarnings(const std::vector<ProblemWarning>& warnings) {
     writer_.Key("warnings");
@@ -280,6 +288,7 @@ class JsonWriter {
   std::int64_t previousLine_ = 0;
   std::vector<std::uint32_t> marks_;
   std::uint32_t epoch_ = 0;
+  std::vector<NameId> adds_, drops_;  // what differ() found
 };
 
 }  // namespace

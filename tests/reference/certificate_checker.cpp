@@ -247,8 +247,8 @@ std::vector<std::string> check_json_closures(const Problem& problem, const Analy
   if (document.HasParseError() || !document.IsObject()) return {"not a JSON object"};
   const auto first = document.MemberBegin();
   if (first == document.MemberEnd() || first->name != "format" || !first->value.IsInt() ||
-      first->value.GetInt() != 3)
-    faults.emplace_back("\"format\": 3 is not the first key");
+      first->value.GetInt() != 4)
+    faults.emplace_back("\"format\": 4 is not the first key");
   const auto entries = document.FindMember("dependencies");
   const Dependencies& dependencies = *problem.dependencies;
   if (entries == document.MemberEnd() || !entries->value.IsArray() ||
@@ -281,8 +281,10 @@ std::vector<std::string> check_json_closures(const Problem& problem, const Analy
     if (closure.IsObject()) {
       const auto of = closure.FindMember("of");
       const auto adds = closure.FindMember("adds");
+      const auto drops = closure.FindMember("drops");
+      const bool dropping = drops != closure.MemberEnd();
       if (of == closure.MemberEnd() || !of->value.IsInt64() || adds == closure.MemberEnd() ||
-          closure.MemberCount() != 2) {
+          closure.MemberCount() != (dropping ? 3u : 2u)) {
         fault("a reference without \"of\" and \"adds\"");
         continue;
       }
@@ -294,6 +296,12 @@ std::vector<std::string> check_json_closures(const Problem& problem, const Analy
         continue;
       }
       z = base->second;
+      if (dropping) {
+        NameSet dropped;
+        if (!json_names(drops->value, dropped) || dropped.empty()) fault("drops no list of names");
+        for (const std::string& name : dropped)
+          if (z.erase(name) == 0) fault("drops a name its base lacks");
+      }
       if (!json_names(adds->value, z)) fault("adds no list of names");
     } else if (!json_names(closure, z)) {
       fault("a closure that is neither a list of names nor a reference");

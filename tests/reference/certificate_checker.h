@@ -32,10 +32,11 @@ std::vector<std::string> check_certificates(const Problem& problem, const Analys
 
 // Checks that `json`, the --json document written for `analysis` of
 // `problem`, says what `analysis` says of the lost dependencies: "format"
-// 3 comes first; every dependency has its entry, in order; a lost one's
-// closure, a list of names or {"of": LINE, "adds": [...]} expanded through
-// the earlier lost dependency on LINE (never a later one, nor a preserved
-// one), is exactly its Z, as names. Names are compared as UTF-8 text, so
+// 4 comes first; every dependency has its entry, in order; a lost one's
+// closure, a list of names or {"of": LINE, "adds": [...]} (with perhaps
+// "drops": [...], names of that Z) expanded through the earlier lost
+// dependency on LINE (never a later one, nor a preserved one), is exactly
+// its Z, as names. Names are compared as UTF-8 text, so
 // the problem's names should be UTF-8. Returns a description of each fault.
 std::vector<std::string> check_json_closures(const Problem& problem, const Analysis& analysis,
                                              const std::string& json);

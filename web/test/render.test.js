@@ -138,17 +138,19 @@ test('a large answer names every lost line and cuts only the tables', () => {
 
 test('a lost dependency whose Z is a reference shows the Z it stands for', () => {
   const shown = present(answer([['A', 'B'], ['A', 'C']], {
-    format: 3,
+    format: 4,
     preserved: false,
     dependencies: [
       { line: 4, left: ['B'], right: ['C'], preserved: false, closure: ['B'], missing: ['C'] },
       { line: 5, left: ['B'], right: ['A'], preserved: false, closure: { of: 4, adds: [] }, missing: ['A'] },
       { line: 6, left: ['B', 'D'], right: ['A'], preserved: false, closure: { of: 5, adds: ['D'] }, missing: ['A'] },
+      { line: 7, left: ['D'], right: ['A'], preserved: false, closure: { of: 6, adds: [], drops: ['B'] }, missing: ['A'] },
     ],
     lossless: { lossless: false, outside: [{ schema: 1, name: 'C' }, { schema: 2, name: 'B' }] },
   }));
   assert.match(shown.lost, /id="lost-5">.*?Z = \{<code>B<\/code>\}/);
   assert.match(shown.lost, /id="lost-6">.*?Z = \{<code>B<\/code>, <code>D<\/code>\}/);
+  assert.match(shown.lost, /id="lost-7">.*?Z = \{<code>D<\/code>\}/);
 });
 
 test('the design account: keys, normal forms with witnesses, the cover and loadable designs', () => {
