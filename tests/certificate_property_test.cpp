@@ -292,7 +292,8 @@ TEST(CertificatePropertyTest, LostClosuresAreWrittenByReference) {
 // Lost Zs that overlap without holding the one written before: along a
 // chain written from its start (each Z holds the next), and in a funnel
 // (each Xi -> T has Z {Xi} and the path). Each after the first is written
-// as a reference that drops names; expanded, they are the Zs.
+// as a reference that drops names; expanded, they are the Zs. Along the
+// chains each lost Z is kept as its own names and the lost Z below it.
 TEST(CertificatePropertyTest, OverlappingLostClosuresDropNames) {
   const int n = 40;
   auto a = [](int i) { return "A" + std::to_string(i); };
@@ -307,14 +308,29 @@ TEST(CertificatePropertyTest, OverlappingLostClosuresDropNames) {
   for (int i = 1; i < n; ++i) funnel += a(i) + " -> " + a(i + 1) + "\n";
   for (int i = 1; i <= n; ++i)
     funnel += "X" + std::to_string(i) + " -> A1\nX" + std::to_string(i) + " -> T\n";
+  // Pairs Ai, Bi down a chain, each Ai, Bi -> T lost: each lost walk takes
+  // in the Z of the side below, lost too, and its Z shares that one's.
+  std::string pairs;
+  auto b = [](int i) { return "B" + std::to_string(i); };
+  for (int i = 1; i < n; ++i)
+    pairs += a(i) + " " + b(i) + " " + a(i + 1) + "\n" + a(i) + " " + b(i) + " " + b(i + 1) + "\n";
+  pairs += "\n";
+  for (int i = 1; i < n; ++i)
+    pairs += a(i) + " " + b(i) + " -> " + a(i + 1) + "\n" + a(i) + " " + b(i) + " -> " + b(i + 1) +
+             "\n" + a(i) + " " + b(i) + " -> T\n";
   const struct {
     std::string text;
     std::size_t lost;
-  } cases[] = {{shrinking, n - 1}, {funnel, n}};
-  for (const auto& [text, lost] : cases) {
+    bool shared;  // whether lost Zs share the Zs they took in
+  } cases[] = {{shrinking, n - 1, true}, {funnel, n, false}, {pairs, n - 1, true}};
+  for (const auto& [text, lost, shared] : cases) {
     const Problem problem = read_problem(text);
-    const Analysis analysis = analyze(problem);
+    const Analysis analysis = analyze_with_memo_after(problem, 8);
     ASSERT_FALSE(analysis.preserved);
+    std::size_t sharing = 0;
+    for (const DependencyAccount& account : analysis.dependencies)
+      sharing += account.closure != nullptr && account.closure->rest != nullptr;
+    EXPECT_EQ(sharing > 0, shared) << text;
     std::ostringstream json;
     write_json(problem, analysis, json);
     EXPECT_TRUE(check_certificates(problem, analysis).empty());

@@ -52,6 +52,10 @@ class WalkLog {
   // Z's names in the order they joined, X's first; without the base's.
   const std::vector<NameId>& order() const { return order_; }
   bool inZ(NameId name) const { return joinedAt_[name] == epoch_ || inBase(name); }
+  // Whether the base holds `name` (a name may join before the base does).
+  bool inBase(NameId name) const { return base_ != nullptr && has_bit(*base_, name); }
+  // The side whose remembered Z is the base, or kWalked (the Z of a name).
+  std::uint32_t baseSide() const { return steps_[baseStep_].side; }
   // The step that gave `name`, which must be in Z; kInLeft for X's names.
   std::uint32_t stepOf(NameId name) const {
     return joinedAt_[name] == epoch_ ? stepOf_[name] : baseStep_;
@@ -65,7 +69,6 @@ class WalkLog {
   bool open_ = false;
   const std::vector<std::uint64_t>* base_ = nullptr;
   std::uint32_t baseStep_ = 0;
-  bool inBase(NameId name) const { return base_ != nullptr && has_bit(*base_, name); }
 };
 
 // Turns one walk into short derivations for the dependencies X -> Y that it

@@ -1,6 +1,8 @@
 #include "preserve/PreservationEngine.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "preserve/DerivationBuilder.h"
@@ -77,6 +79,9 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
   DerivationBuilder derivations(*index_);
   std::vector<Id> left, targets;
   std::vector<std::pair<std::uint32_t, Id>> byCompletion;
+  // The Z of each side that lost a dependency, for a later lost walk that
+  // takes that side's remembered Z in whole.
+  std::unordered_map<Id, std::shared_ptr<const LostClosure>> lostOfSide;
   walkSides(hard, [&](Id side, const std::vector<Id>& group) {
     left.assign(index_->left(group.front()).begin(), index_->left(group.front()).end());
     targets.clear();
@@ -87,9 +92,12 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
     // cannot do without its steps, the walk is made again replaying them.
     // So it is, at once, where a dependency is lost: its Z is written in
     // the order the names joined.
+    // The lost Z whose side's remembered Z this walk took in as its base.
+    std::shared_ptr<const LostClosure> rest;
     auto replayAll = [&] {
       walker_->grow(side, left, targets, &log, true);
       derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
+      rest = nullptr;
     };
 
     // Members are derived in the order the walk completed them, so later
@@ -108,9 +116,17 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
       byCompletion.emplace_back(inZ ? completed : WalkLog::kInLeft, d);
     }
     std::sort(byCompletion.begin(), byCompletion.end());
-    std::shared_ptr<const std::vector<NameId>> closure;  // Z, for the lost ones
+    std::shared_ptr<const LostClosure> closure;  // Z, for the lost ones
     derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
-    if (log.hasBase() && byCompletion.back().first == WalkLog::kInLeft) replayAll();
+    if (log.hasBase() && byCompletion.back().first == WalkLog::kInLeft) {
+      // A base that is another lost side's Z is that Z, already listed.
+      const auto taken = lostOfSide.find(log.baseSide());
+      if (taken != lostOfSide.end()) {
+        rest = taken->second;
+      } else {
+        replayAll();
+      }
+    }
     for (const auto& [completed, d] : byCompletion) {
       DependencyAccount& account = accounts[d];
       if (completed != WalkLog::kInLeft) {
@@ -127,7 +143,13 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
         }
         continue;
       }
-      if (!closure) closure = std::make_shared<const std::vector<NameId>>(log.order());
+      if (!closure) {
+        LostClosure z{{}, rest};
+        for (NameId a : log.order())
+          if (rest == nullptr || !log.inBase(a)) z.own.push_back(a);
+        closure = std::make_shared<const LostClosure>(std::move(z));
+        lostOfSide.emplace(side, closure);
+      }
       account.closure = closure;
       for (Id a : index_->right(d))
         if (!log.inZ(a)) account.missing.push_back(a);

@@ -29,6 +29,23 @@ struct ProofStep {
   int from = 0;              // a derivation step's first replayed step, from 1; 0 for all
 };
 
+// A lost dependency's Z in the order its names joined: the walk's own
+// names, X's first, then, if the walk took in whole the Z of another lost
+// left side, that Z, shared, so that a chain of lost Zs, each taking in the
+// next, costs only their own names.
+struct LostClosure {
+  std::vector<NameId> own;
+  std::shared_ptr<const LostClosure> rest;
+
+  // Z's names, in order.
+  std::vector<NameId> names() const {
+    std::vector<NameId> all;
+    for (const LostClosure* part = this; part != nullptr; part = part->rest.get())
+      all.insert(all.end(), part->own.begin(), part->own.end());
+    return all;
+  }
+};
+
 // What settles one dependency X -> Y.
 struct DependencyAccount {
   bool preserved = false;
@@ -41,10 +58,10 @@ struct DependencyAccount {
   // (none when Y lies in X). Citations only go to dependencies whose own
   // derivations do not lead back here.
   std::vector<ProofStep> steps;
-  // Lost: Z, the smallest set holding X that no schema adds to (in the
-  // order its names joined; one list shared by the lost dependencies with
-  // the same left side), and the names of Y outside it (never empty).
-  std::shared_ptr<const std::vector<NameId>> closure;
+  // Lost: Z, the smallest set holding X that no schema adds to (one shared
+  // by the lost dependencies with the same left side), and the names of Y
+  // outside it (never empty).
+  std::shared_ptr<const LostClosure> closure;
   std::vector<NameId> missing;
 };
 

@@ -111,9 +111,10 @@ class Explainer {
   }
 
   void lost(int i, const DependencyAccount& account) {
+    const std::vector<NameId> z = account.closure->names();
     out_ << text_.dependencyLine(i) << ": " << text_.dependency(i) << " -- ELVESZETT.\n"
          << "  Z, a bal oldalbol elerheto halmaz (egyik sema sem bovitheti): {"
-         << text_.list(*account.closure, ProblemText::kListedNames) << "}\n"
+         << text_.list(z, ProblemText::kListedNames) << "}\n"
          << "  Z-bol hianyzik a jobb oldalrol: "
          << text_.list(account.missing, ProblemText::kListedNames) << '\n'
          << "  Ellenpelda: a t1 es t2 sor pontosan Z nevein egyezik (mindket sorban 0), a\n"
@@ -125,7 +126,7 @@ class Explainer {
       return;
     }
     std::vector<char> inZ(problem_.dependencies->table()->size(), 0);
-    for (NameId a : *account.closure) inZ[a] = 1;
+    for (NameId a : z) inZ[a] = 1;
     const Decomposition& schemas = *problem_.decomposition;
     for (int j = 0; j < schemas.count(); ++j) {
       if (j == kShownTables) {

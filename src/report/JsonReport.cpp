@@ -148,21 +148,23 @@ class JsonWriter {
   // square of the problem. A reference is made to a Z shared with an
   // earlier dependency, or to the Z written just before when fewer names
   // tell the difference than this Z has.
-  void closure(int i, const std::vector<NameId>& z) {
+  void closure(int i, const LostClosure& lost) {
     const std::int64_t line = problem_.dependencies->lineNumber(i);
     writer_.Key("closure");
-    const auto shared = closureLines_.find(&z);
+    const auto shared = closureLines_.find(&lost);
+    std::vector<NameId>& z = zNow_;
+    z = lost.names();
     if (shared != closureLines_.end()) {
       reference(shared->second, {}, {});
-    } else if (previous_ != nullptr && !previous_->empty() && differ(*previous_, z)) {
+    } else if (!zBefore_.empty() && differ(zBefore_, z)) {
       reference(previousLine_, adds_, drops_);
     } else {
       writer_.StartArray();
       for (NameId id : z) name(id);
       writer_.EndArray();
     }
-    closureLines_.emplace(&z, line);
-    previous_ = &z;
+    closureLines_.emplace(&lost, line);
+    std::swap(zBefore_, zNow_);
     previousLine_ = line;
   }
 
@@ -283,8 +285,8 @@ class JsonWriter {
   rapidjson::Writer<JsonSink> writer_;
   // The Zs written so far, by the line of the lost dependency that first
   // wrote each; and the last one written.
-  std::unordered_map<const std::vector<NameId>*, std::int64_t> closureLines_;
-  const std::vector<NameId>* previous_ = nullptr;
+  std::unordered_map<const LostClosure*, std::int64_t> closureLines_;
+  std::vector<NameId> zBefore_, zNow_;  // the Z written last, and this one
   std::int64_t previousLine_ = 0;
   std::vector<std::uint32_t> marks_;
   std::uint32_t epoch_ = 0;

@@ -177,8 +177,9 @@ class Checker {
       fault(i, "no closure");
       return;
     }
-    if (text_of_ids(*account.closure) != z) fault(i, "closure is not the fixpoint");
-    if (account.closure->size() != z.size()) fault(i, "closure lists a name twice");
+    const std::vector<NameId> closure = account.closure->names();
+    if (text_of_ids(closure) != z) fault(i, "closure is not the fixpoint");
+    if (closure.size() != z.size()) fault(i, "closure lists a name twice");
     NameSet missing;
     for (const auto& a : right_[index])
       if (!z.count(a)) missing.insert(a);
@@ -308,7 +309,7 @@ std::vector<std::string> check_json_closures(const Problem& problem, const Analy
       continue;
     }
     NameSet expected;
-    for (NameId id : *account.closure) expected.insert(std::string(table.name(id)));
+    for (NameId id : account.closure->names()) expected.insert(std::string(table.name(id)));
     if (z != expected) fault("the closure, expanded, is not Z");
     lostZ.emplace(line, std::move(z));
   }
