@@ -292,8 +292,8 @@ TEST(CertificatePropertyTest, LostClosuresAreWrittenByReference) {
 // Lost Zs that overlap without holding the one written before: along a
 // chain written from its start (each Z holds the next), and in a funnel
 // (each Xi -> T has Z {Xi} and the path). Each after the first is written
-// as a reference that drops names; expanded, they are the Zs. Along the
-// chains each lost Z is kept as its own names and the lost Z below it.
+// as a reference that drops names; expanded, they are the Zs. Each lost Z
+// is kept as its own names and the Z it took in whole, shared.
 TEST(CertificatePropertyTest, OverlappingLostClosuresDropNames) {
   const int n = 40;
   auto a = [](int i) { return "A" + std::to_string(i); };
@@ -321,16 +321,15 @@ TEST(CertificatePropertyTest, OverlappingLostClosuresDropNames) {
   const struct {
     std::string text;
     std::size_t lost;
-    bool shared;  // whether lost Zs share the Zs they took in
-  } cases[] = {{shrinking, n - 1, true}, {funnel, n, false}, {pairs, n - 1, true}};
-  for (const auto& [text, lost, shared] : cases) {
+  } cases[] = {{shrinking, n - 1}, {funnel, n}, {pairs, n - 1}};
+  for (const auto& [text, lost] : cases) {
     const Problem problem = read_problem(text);
     const Analysis analysis = analyze_with_memo_after(problem, 8);
     ASSERT_FALSE(analysis.preserved);
     std::size_t sharing = 0;
     for (const DependencyAccount& account : analysis.dependencies)
       sharing += account.closure != nullptr && account.closure->rest != nullptr;
-    EXPECT_EQ(sharing > 0, shared) << text;
+    EXPECT_GT(sharing, 0u) << text;
     std::ostringstream json;
     write_json(problem, analysis, json);
     EXPECT_TRUE(check_certificates(problem, analysis).empty());

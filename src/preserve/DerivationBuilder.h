@@ -54,8 +54,10 @@ class WalkLog {
   bool inZ(NameId name) const { return joinedAt_[name] == epoch_ || inBase(name); }
   // Whether the base holds `name` (a name may join before the base does).
   bool inBase(NameId name) const { return base_ != nullptr && has_bit(*base_, name); }
-  // The side whose remembered Z is the base, or kWalked (the Z of a name).
+  // The side whose remembered Z is the base, or kWalked (the Z of a name);
+  // the base's bits.
   std::uint32_t baseSide() const { return steps_[baseStep_].side; }
+  const std::vector<std::uint64_t>& baseBits() const { return *base_; }
   // The step that gave `name`, which must be in Z; kInLeft for X's names.
   std::uint32_t stepOf(NameId name) const {
     return joinedAt_[name] == epoch_ ? stepOf_[name] : baseStep_;

@@ -80,8 +80,25 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
   std::vector<Id> left, targets;
   std::vector<std::pair<std::uint32_t, Id>> byCompletion;
   // The Z of each side that lost a dependency, for a later lost walk that
-  // takes that side's remembered Z in whole.
+  // takes that side's remembered Z in whole; and other remembered Zs that
+  // lost walks took in, listed by name id.
   std::unordered_map<Id, std::shared_ptr<const LostClosure>> lostOfSide;
+  std::unordered_map<const std::vector<std::uint64_t>*, std::shared_ptr<const LostClosure>> listed;
+  auto baseListed = [&] {
+    const auto lost = lostOfSide.find(log.baseSide());
+    if (lost != lostOfSide.end()) return lost->second;
+    std::shared_ptr<const LostClosure>& list = listed[&log.baseBits()];
+    if (list == nullptr) {
+      LostClosure z;
+      const std::vector<std::uint64_t>& bits = log.baseBits();
+      for (std::size_t w = 0; w < bits.size(); ++w)
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+          z.own.push_back(
+              static_cast<NameId>(w * 64 + static_cast<unsigned>(__builtin_ctzll(word))));
+      list = std::make_shared<const LostClosure>(std::move(z));
+    }
+    return list;
+  };
   walkSides(hard, [&](Id side, const std::vector<Id>& group) {
     left.assign(index_->left(group.front()).begin(), index_->left(group.front()).end());
     targets.clear();
@@ -118,15 +135,9 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
     std::sort(byCompletion.begin(), byCompletion.end());
     std::shared_ptr<const LostClosure> closure;  // Z, for the lost ones
     derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
-    if (log.hasBase() && byCompletion.back().first == WalkLog::kInLeft) {
-      // A base that is another lost side's Z is that Z, already listed.
-      const auto taken = lostOfSide.find(log.baseSide());
-      if (taken != lostOfSide.end()) {
-        rest = taken->second;
-      } else {
-        replayAll();
-      }
-    }
+    // A lost Z is its own names and the base's, listed once for all the
+    // walks that take it in.
+    if (log.hasBase() && byCompletion.back().first == WalkLog::kInLeft) rest = baseListed();
     for (const auto& [completed, d] : byCompletion) {
       DependencyAccount& account = accounts[d];
       if (completed != WalkLog::kInLeft) {

@@ -29,10 +29,12 @@ struct ProofStep {
   int from = 0;              // a derivation step's first replayed step, from 1; 0 for all
 };
 
-// A lost dependency's Z in the order its names joined: the walk's own
-// names, X's first, then, if the walk took in whole the Z of another lost
-// left side, that Z, shared, so that a chain of lost Zs, each taking in the
-// next, costs only their own names.
+// A lost dependency's Z: the names the walk reached itself, X's first, in
+// the order they joined, then, if the walk took in a remembered Z whole,
+// that Z, shared, so that lost Zs taking in the same Z, or along a chain
+// each the next, cost only their own names. The Z taken in is another lost
+// dependency's, in its own order, or else in the order the schemas first
+// name its names.
 struct LostClosure {
   std::vector<NameId> own;
   std::shared_ptr<const LostClosure> rest;
