@@ -126,19 +126,19 @@ TEST(CertificateCheckerTest, RejectsBrokenCertificates) {
        [](Analysis& x, NameId, NameId, NameId) {
          auto z = x.dependencies[3].closure->names();
          z.pop_back();
-         x.dependencies[3].closure = std::make_shared<const LostClosure>(LostClosure{z, nullptr});
+         x.dependencies[3].closure = std::make_shared<const LostClosure>(z, nullptr);
        }},
       {"a closure too large",
        [](Analysis& x, NameId a, NameId, NameId) {
          auto z = x.dependencies[3].closure->names();
          z.push_back(a);
-         x.dependencies[3].closure = std::make_shared<const LostClosure>(LostClosure{z, nullptr});
+         x.dependencies[3].closure = std::make_shared<const LostClosure>(z, nullptr);
        }},
       {"a closure that takes in a name twice",
        [](Analysis& x, NameId, NameId, NameId) {
          auto z = x.dependencies[3].closure->names();
-         auto rest = std::make_shared<const LostClosure>(LostClosure{{z.back()}, nullptr});
-         x.dependencies[3].closure = std::make_shared<const LostClosure>(LostClosure{z, rest});
+         auto rest = std::make_shared<const LostClosure>(std::vector<NameId>{z.back()}, nullptr);
+         x.dependencies[3].closure = std::make_shared<const LostClosure>(z, rest);
        }},
       {"no missing name",
        [](Analysis& x, NameId, NameId, NameId) { x.dependencies[3].missing.clear(); }},

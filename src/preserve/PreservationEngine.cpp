@@ -89,13 +89,13 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
     if (lost != lostOfSide.end()) return lost->second;
     std::shared_ptr<const LostClosure>& list = listed[&log.baseBits()];
     if (list == nullptr) {
-      LostClosure z;
+      std::vector<NameId> names;
       const std::vector<std::uint64_t>& bits = log.baseBits();
       for (std::size_t w = 0; w < bits.size(); ++w)
         for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
-          z.own.push_back(
+          names.push_back(
               static_cast<NameId>(w * 64 + static_cast<unsigned>(__builtin_ctzll(word))));
-      list = std::make_shared<const LostClosure>(std::move(z));
+      list = std::make_shared<const LostClosure>(std::move(names), nullptr);
     }
     return list;
   };
@@ -155,10 +155,10 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
         continue;
       }
       if (!closure) {
-        LostClosure z{{}, rest};
+        std::vector<NameId> own;
         for (NameId a : log.order())
-          if (rest == nullptr || !log.inBase(a)) z.own.push_back(a);
-        closure = std::make_shared<const LostClosure>(std::move(z));
+          if (rest == nullptr || !log.inBase(a)) own.push_back(a);
+        closure = std::make_shared<const LostClosure>(std::move(own), rest);
         lostOfSide.emplace(side, closure);
       }
       account.closure = closure;

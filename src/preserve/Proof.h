@@ -3,7 +3,9 @@
 
 // What the preservation test answers for one dependency, and what proves it.
 
+#include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "problem/NameTable.h"
@@ -36,8 +38,14 @@ struct ProofStep {
 // dependency's, in its own order, or else in the order the schemas first
 // name its names.
 struct LostClosure {
+  LostClosure(std::vector<NameId> ownNames, std::shared_ptr<const LostClosure> restOfZ)
+      : own(std::move(ownNames)),
+        rest(std::move(restOfZ)),
+        size(own.size() + (rest != nullptr ? rest->size : 0)) {}
+
   std::vector<NameId> own;
   std::shared_ptr<const LostClosure> rest;
+  std::size_t size;  // of Z
 
   // Z's names, in order.
   std::vector<NameId> names() const {

@@ -152,20 +152,19 @@ class JsonWriter {
     const std::int64_t line = problem_.dependencies->lineNumber(i);
     writer_.Key("closure");
     const auto shared = closureLines_.find(&lost);
-    std::vector<NameId>& z = zNow_;
-    z = lost.names();
     if (shared != closureLines_.end()) {
       reference(shared->second, {}, {});
-    } else if (!zBefore_.empty() && differ(zBefore_, z)) {
-      reference(previousLine_, adds_, drops_);
+    } else if (before_ != nullptr && before_->size > 0 && differ(*before_, lost)) {
+      reference(beforeLine_, adds_, drops_);
     } else {
       writer_.StartArray();
-      for (NameId id : z) name(id);
+      for (const LostClosure* part = &lost; part != nullptr; part = part->rest.get())
+        for (NameId id : part->own) name(id);
       writer_.EndArray();
     }
     closureLines_.emplace(&lost, line);
-    std::swap(zBefore_, zNow_);
-    previousLine_ = line;
+    before_ = &lost;
+    beforeLine_ = line;
   }
 
   // "drops" only when some name is dropped, so that a reader of the
@@ -182,21 +181,33 @@ class JsonWriter {
 
   // Whether fewer names than `z` has tell it from `base`: then adds_ holds
   // those of `z` outside `base`, and drops_ those of `base` outside `z`,
-  // each in its list's order.
-  bool differ(const std::vector<NameId>& base, const std::vector<NameId>& z) {
-    if (marks_.empty()) marks_.assign(problem_.dependencies->table()->size(), 0);
+  // each in its Z's order. Where one Z is the other's rest, or both share
+  // one rest, only their own names can differ.
+  bool differ(const LostClosure& base, const LostClosure& z) {
     adds_.clear();
     drops_.clear();
+    if (base.rest.get() == &z) {
+      drops_ = base.own;
+    } else if (z.rest.get() == &base) {
+      adds_ = z.own;
+    } else if (z.rest != nullptr && z.rest == base.rest) {
+      difference(base.own, z.own);
+    } else {
+      difference(base.names(), z.names());
+    }
+    return adds_.size() + drops_.size() < z.size;
+  }
+
+  void difference(const std::vector<NameId>& base, const std::vector<NameId>& z) {
+    if (marks_.empty()) marks_.assign(problem_.dependencies->table()->size(), 0);
     const std::uint32_t inBase = next_epoch(epoch_, marks_);
     for (NameId id : base) marks_[id] = inBase;
     for (NameId id : z)
       if (marks_[id] != inBase) adds_.push_back(id);
-    if (adds_.size() >= z.size()) return false;
     const std::uint32_t inZ = next_epoch(epoch_, marks_);
     for (NameId id : z) marks_[id] = inZ;
     for (NameId id : base)
       if (marks_[id] != inZ) drops_.push_back(id);
-    return adds_.size() + drops_.size() < z.size();
   }
 
   void writeLossless(const LosslessAccount& account) {
@@ -286,8 +297,8 @@ class JsonWriter {
   // The Zs written so far, by the line of the lost dependency that first
   // wrote each; and the last one written.
   std::unordered_map<const LostClosure*, std::int64_t> closureLines_;
-  std::vector<NameId> zBefore_, zNow_;  // the Z written last, and this one
-  std::int64_t previousLine_ = 0;
+  const LostClosure* before_ = nullptr;
+  std::int64_t beforeLine_ = 0;
   std::vector<std::uint32_t> marks_;
   std::uint32_t epoch_ = 0;
   std::vector<NameId> adds_, drops_;  // what differ() found
