@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "preserve/DerivationBuilder.h"
 #include "preserve/EngineIndex.h"
 #include "preserve/InsideOneSchema.h"
 #include "preserve/LeftSides.h"
+#include "preserve/LostClosures.h"
 #include "preserve/NodeClosure.h"
 #include "preserve/ZWalker.h"
 
@@ -79,26 +79,7 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
   DerivationBuilder derivations(*index_);
   std::vector<Id> left, targets;
   std::vector<std::pair<std::uint32_t, Id>> byCompletion;
-  // The Z of each side that lost a dependency, for a later lost walk that
-  // takes that side's remembered Z in whole; and other remembered Zs that
-  // lost walks took in, listed by name id.
-  std::unordered_map<Id, std::shared_ptr<const LostClosure>> lostOfSide;
-  std::unordered_map<const std::vector<std::uint64_t>*, std::shared_ptr<const LostClosure>> listed;
-  auto baseListed = [&] {
-    const auto lost = lostOfSide.find(log.baseSide());
-    if (lost != lostOfSide.end()) return lost->second;
-    std::shared_ptr<const LostClosure>& list = listed[&log.baseBits()];
-    if (list == nullptr) {
-      std::vector<NameId> names;
-      const std::vector<std::uint64_t>& bits = log.baseBits();
-      for (std::size_t w = 0; w < bits.size(); ++w)
-        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
-          names.push_back(
-              static_cast<NameId>(w * 64 + static_cast<unsigned>(__builtin_ctzll(word))));
-      list = std::make_shared<const LostClosure>(std::move(names), nullptr);
-    }
-    return list;
-  };
+  LostClosures lostClosures;
   walkSides(hard, [&](Id side, const std::vector<Id>& group) {
     left.assign(index_->left(group.front()).begin(), index_->left(group.front()).end());
     targets.clear();
@@ -107,14 +88,9 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
     walker_->grow(side, left, targets, &log);
     // Where the walk took in a remembered Z whole and the derivations
     // cannot do without its steps, the walk is made again replaying them.
-    // So it is, at once, where a dependency is lost: its Z is written in
-    // the order the names joined.
-    // The lost Z whose side's remembered Z this walk took in as its base.
-    std::shared_ptr<const LostClosure> rest;
     auto replayAll = [&] {
       walker_->grow(side, left, targets, &log, true);
       derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
-      rest = nullptr;
     };
 
     // Members are derived in the order the walk completed them, so later
@@ -135,9 +111,6 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
     std::sort(byCompletion.begin(), byCompletion.end());
     std::shared_ptr<const LostClosure> closure;  // Z, for the lost ones
     derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
-    // A lost Z is its own names and the base's, listed once for all the
-    // walks that take it in.
-    if (log.hasBase() && byCompletion.back().first == WalkLog::kInLeft) rest = baseListed();
     for (const auto& [completed, d] : byCompletion) {
       DependencyAccount& account = accounts[d];
       if (completed != WalkLog::kInLeft) {
@@ -154,13 +127,7 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
         }
         continue;
       }
-      if (!closure) {
-        std::vector<NameId> own;
-        for (NameId a : log.order())
-          if (rest == nullptr || !log.inBase(a)) own.push_back(a);
-        closure = std::make_shared<const LostClosure>(std::move(own), rest);
-        lostOfSide.emplace(side, closure);
-      }
+      if (!closure) closure = lostClosures.add(side, log);
       account.closure = closure;
       for (Id a : index_->right(d))
         if (!log.inZ(a)) account.missing.push_back(a);
