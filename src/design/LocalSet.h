@@ -63,9 +63,7 @@ class LocalSet {
   // Calls `visit(i)` for each member, ascending.
   template <typename Visit>
   void forEach(Visit visit) const {
-    for (std::size_t w = 0; w < words_.size(); ++w)
-      for (std::uint64_t bits = words_[w]; bits; bits &= bits - 1)
-        visit(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+    for_each_bit(words_, visit);
   }
 
  private:

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/Bits.h"
+
 namespace depkeep {
 
 std::shared_ptr<const LostClosure> LostClosures::add(Id side, const WalkLog& log) {
@@ -20,10 +22,7 @@ std::shared_ptr<const LostClosure> LostClosures::base(const WalkLog& log) {
   std::shared_ptr<const LostClosure>& list = listed_[&log.baseBits()];
   if (list == nullptr) {
     std::vector<NameId> names;
-    const std::vector<std::uint64_t>& bits = log.baseBits();
-    for (std::size_t w = 0; w < bits.size(); ++w)
-      for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
-        names.push_back(static_cast<NameId>(w * 64 + static_cast<unsigned>(__builtin_ctzll(word))));
+    for_each_bit(log.baseBits(), [&](std::size_t a) { names.push_back(static_cast<NameId>(a)); });
     list = std::make_shared<const LostClosure>(std::move(names), nullptr);
   }
   return list;

@@ -51,9 +51,7 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
       for (std::uint64_t word = base_->bits[w] & ~memo.bits[w]; word != 0; word &= word - 1)
         for (Id s : index_.schemasOf(static_cast<Id>(w * 64 + __builtin_ctzll(word)))) enqueue(s);
   if (log_ == nullptr) {
-    for (std::size_t w = 0; w < memo.bits.size(); ++w)
-      for (std::uint64_t word = memo.bits[w]; word != 0; word &= word - 1)
-        take(static_cast<Id>(w * 64 + static_cast<unsigned>(__builtin_ctzll(word))));
+    for_each_bit(memo.bits, [this](std::size_t a) { take(static_cast<Id>(a)); });
     return;
   }
   // A logged walk replays the steps that reached it, each still valid on
