@@ -78,12 +78,9 @@ class WarningFinder {
     const long long schemaLines = problem_.decomposition->linesRead();
     std::size_t position = 0;
     std::string_view line;
-    long long number = 1;
-    for (; number <= schemaLines && next_line(text_, position, line); ++number) {
+    for (long long number = 1; number <= schemaLines && next_line(text_, position, line); ++number)
       schemaLine(number, line);
-      brackets(number, line);
-    }
-    bracketsFrom(position, number);
+    bracketedLines();
     duplicateSchemas();
     gluedNames();
     for (const long long line : omittedFrom_) {
@@ -164,10 +161,11 @@ class WarningFinder {
                     shown);
   }
 
-  // brackets() on each line from `position`, line `number` on, that holds
-  // a bracket: most texts hold none, and each line of a million need not
-  // be cut.
-  void bracketsFrom(std::size_t position, long long number) {
+  // brackets() on each line that holds a bracket: most texts hold none,
+  // and each line of a million need not be cut.
+  void bracketedLines() {
+    std::size_t position = 0;
+    long long number = 1;
     BracketFinder finder(text_);
     for (std::size_t at = finder.next(position); at < text_.size(); at = finder.next(position)) {
       std::size_t start = text_.rfind('\n', at);
@@ -183,10 +181,6 @@ class WarningFinder {
   }
 
   void brackets(long long number, std::string_view line) {
-    // Most lines hold no bracket at all, and then no name of them does.
-    if (std::none_of(kBracketChars.begin(), kBracketChars.end(),
-                     [line](char c) { return line.find(c) != line.npos; }))
-      return;
     std::string shown;
     for (std::size_t start = rules_.skipSeparators(line, 0); start < line.size();) {
       const std::size_t end = rules_.tokenEnd(line, start);
