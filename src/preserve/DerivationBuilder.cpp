@@ -15,7 +15,7 @@ void WalkLog::restart() {
   adds_.clear();
   order_.clear();
   open_ = false;
-  base_ = nullptr;
+  sets_ = nullptr;
 }
 
 void WalkLog::joinLeft(NameId name) {
@@ -31,11 +31,12 @@ void WalkLog::begin(ProofStep::Kind kind, std::uint32_t index, std::uint32_t sid
   open_ = true;
 }
 
-void WalkLog::takeBase(const std::vector<std::uint64_t>& bits, std::uint32_t side) {
+void WalkLog::takeBase(const SharedBitSets& sets, SharedBitSets::Set base, std::uint32_t side) {
   const auto at = static_cast<std::uint32_t>(adds_.size());
   baseStep_ = static_cast<std::uint32_t>(steps_.size());
   steps_.push_back({ProofStep::Kind::kSchema, side, side, at, at, true});
-  base_ = &bits;
+  sets_ = &sets;
+  base_ = base;
 }
 
 void WalkLog::join(NameId name) {

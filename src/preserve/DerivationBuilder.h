@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/Bits.h"
+#include "base/SharedBitSets.h"
 #include "preserve/EngineIndex.h"
 #include "preserve/Proof.h"
 #include "problem/AttributeSet.h"
@@ -31,12 +31,12 @@ class WalkLog {
   void join(NameId name);
   // Closes the step, dropping it when it added nothing.
   void end();
-  // Z takes in the remembered Z `bits` (a bit a name, which must outlive
-  // the walk) whole, in one step that lists none of its names: the base.
+  // Z takes in the remembered Z `base` of `sets` (which must outlive the
+  // walk) whole, in one step that lists none of its names: the base.
   // `side` is the left side it was remembered for, or kWalked for the Z
   // of a name. At most once a walk.
-  void takeBase(const std::vector<std::uint64_t>& bits, std::uint32_t side);
-  bool hasBase() const { return base_ != nullptr; }
+  void takeBase(const SharedBitSets& sets, SharedBitSets::Set base, std::uint32_t side);
+  bool hasBase() const { return sets_ != nullptr; }
   // The index of the base's step, if there is a base.
   std::uint32_t baseStep() const { return baseStep_; }
 
@@ -53,11 +53,12 @@ class WalkLog {
   const std::vector<NameId>& order() const { return order_; }
   bool inZ(NameId name) const { return joinedAt_[name] == epoch_ || inBase(name); }
   // Whether the base holds `name` (a name may join before the base does).
-  bool inBase(NameId name) const { return base_ != nullptr && has_bit(*base_, name); }
+  bool inBase(NameId name) const { return sets_ != nullptr && sets_->holds(base_, name); }
   // The side whose remembered Z is the base, or kWalked (the Z of a name);
-  // the base's bits.
+  // the base as a set of the store that baseSets() gives.
   std::uint32_t baseSide() const { return steps_[baseStep_].side; }
-  const std::vector<std::uint64_t>& baseBits() const { return *base_; }
+  SharedBitSets::Set base() const { return base_; }
+  const SharedBitSets& baseSets() const { return *sets_; }
   // The step that gave `name`, which must be in Z; kInLeft for X's names.
   std::uint32_t stepOf(NameId name) const {
     return joinedAt_[name] == epoch_ ? stepOf_[name] : baseStep_;
@@ -69,7 +70,8 @@ class WalkLog {
   std::vector<std::uint32_t> stepOf_, joinedAt_;
   std::uint32_t epoch_ = 0;
   bool open_ = false;
-  const std::vector<std::uint64_t>* base_ = nullptr;
+  const SharedBitSets* sets_ = nullptr;  // null while there is no base
+  SharedBitSets::Set base_ = SharedBitSets::kEmpty;
   std::uint32_t baseStep_ = 0;
 };
 

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "base/Bits.h"
-
 namespace depkeep {
 
 std::shared_ptr<const LostClosure> LostClosures::add(Id side, const WalkLog& log) {
@@ -19,13 +17,30 @@ std::shared_ptr<const LostClosure> LostClosures::add(Id side, const WalkLog& log
 std::shared_ptr<const LostClosure> LostClosures::base(const WalkLog& log) {
   const auto lost = bySide_.find(log.baseSide());
   if (lost != bySide_.end()) return lost->second;
-  std::shared_ptr<const LostClosure>& list = listed_[&log.baseBits()];
-  if (list == nullptr) {
-    std::vector<NameId> names;
-    for_each_bit(log.baseBits(), [&](std::size_t a) { names.push_back(static_cast<NameId>(a)); });
-    list = std::make_shared<const LostClosure>(std::move(names), nullptr);
+  return ofSet(log.baseSets(), log.base());
+}
+
+std::shared_ptr<const LostClosure> LostClosures::ofSet(const SharedBitSets& sets,
+                                                       SharedBitSets::Set set) {
+  // The sets it was made from that are not listed yet, the nearest first;
+  // then each is listed on the one it was made from, the farthest first.
+  std::vector<SharedBitSets::Set> unlisted;
+  std::shared_ptr<const LostClosure> rest;
+  for (SharedBitSets::Set s = set; s != SharedBitSets::kEmpty; s = sets.madeFrom(s)) {
+    const auto listed = listed_.find(s);
+    if (listed != listed_.end()) {
+      rest = listed->second;
+      break;
+    }
+    unlisted.push_back(s);
   }
-  return list;
+  for (auto s = unlisted.rbegin(); s != unlisted.rend(); ++s) {
+    const IdSpan added = sets.added(*s);
+    rest = std::make_shared<const LostClosure>(std::vector<NameId>(added.begin(), added.end()),
+                                               std::move(rest));
+    listed_.emplace(*s, rest);
+  }
+  return rest;
 }
 
 }  // namespace depkeep

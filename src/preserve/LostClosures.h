@@ -16,7 +16,7 @@ namespace depkeep {
 // what the walks took in whole, so that lost Zs along a chain, or all
 // taking in one Z, cost only their own names: a base that is the Z of a
 // side that lost a dependency too is that side's lost Z; any other base is
-// listed once, from its bits.
+// listed once, sharing as its set shares with the sets it was made from.
 class LostClosures {
  public:
   using Id = EngineIndex::Id;
@@ -28,9 +28,10 @@ class LostClosures {
 
  private:
   std::shared_ptr<const LostClosure> base(const WalkLog& log);
+  std::shared_ptr<const LostClosure> ofSet(const SharedBitSets& sets, SharedBitSets::Set set);
 
   std::unordered_map<Id, std::shared_ptr<const LostClosure>> bySide_;
-  std::unordered_map<const std::vector<std::uint64_t>*, std::shared_ptr<const LostClosure>> listed_;
+  std::unordered_map<SharedBitSets::Set, std::shared_ptr<const LostClosure>> listed_;
 };
 
 }  // namespace depkeep

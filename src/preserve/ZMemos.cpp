@@ -1,6 +1,5 @@
 // What walks remember, and how a walk takes in what was remembered.
 
-#include "base/Bits.h"
 #include "preserve/ZWalk.h"
 
 namespace depkeep {
@@ -12,17 +11,15 @@ bool ZWalker::mayRemember() const { return memoWork_ < walkWork_ / 4 + memoAfter
 
 // Like the Z of a side, the Z of a name costs one walk to the fixpoint.
 void ZWalker::rememberNameZ(Id a) {
-  const std::size_t bytes = (index_.nameCount() + 63) / 64 * sizeof(std::uint64_t);
-  if (!mayRemember() || zMemoBytes_ + bytes > kMemoBudget) return;
+  if (!mayRemember() || memoBytes() >= kMemoBudget) return;
   if (!nameMemos_.empty() && nameMemos_[a] != nullptr) return;
   const std::vector<Id> left{a}, targets;
   Walk walk(*this, LeftSides::kNoSide, left, targets, nullptr, false);
   std::unique_ptr<ZMemo> memo = walk.remembered();
   memoWork_ += walk.work();
-  // A Z that cost little to reach saves little, and its bits cost as much.
+  // A Z that cost little to reach saves little.
   if (memo == nullptr || walk.work() < memoAfter_) return;
   if (nameMemos_.empty()) nameMemos_.resize(index_.nameCount());
-  zMemoBytes_ += bytes;
   nameMemos_[a] = std::move(memo);
 }
 
@@ -32,26 +29,26 @@ void ZWalker::rememberNameZ(Id a) {
 // already visited, may now give more.
 void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
   for (Id a : z_)
-    if (w_.takenAt_[a] == epoch_ && !memo.holds(a))
+    if (w_.takenAt_[a] == epoch_ && !holds(memo, a))
       for (Id s : index_.schemasOf(a)) enqueue(s);
-  work_ += memo.listed + memo.bits.size();
+  work_ += memo.listed + w_.memoWeight_;
   if (base_ == nullptr && !replayAll_) {
     base_ = &memo;
     if (log_ != nullptr) {
       const std::size_t first = log_->steps().size();
-      log_->takeBase(memo.bits, side);
+      log_->takeBase(w_.sets_, memo.set, side);
       takenIn_.push_back({first, first + 1, side});
     }
     for (Id t : distinctTargets_)
-      if (w_.neededAt_[t] == epoch_ && w_.inZAt_[t] != epoch_ && base_->holds(t)) --remaining_;
+      if (w_.neededAt_[t] == epoch_ && w_.inZAt_[t] != epoch_ && holds(*base_, t)) --remaining_;
     return;
   }
   if (base_ != nullptr)
-    for (std::size_t w = 0; w < base_->bits.size(); ++w)
-      for (std::uint64_t word = base_->bits[w] & ~memo.bits[w]; word != 0; word &= word - 1)
-        for (Id s : index_.schemasOf(static_cast<Id>(w * 64 + __builtin_ctzll(word)))) enqueue(s);
+    w_.sets_.forEachNotIn(base_->set, memo.set, [this](std::size_t a) {
+      for (Id s : index_.schemasOf(static_cast<Id>(a))) enqueue(s);
+    });
   if (log_ == nullptr) {
-    for_each_bit(memo.bits, [this](std::size_t a) { take(static_cast<Id>(a)); });
+    w_.sets_.forEach(memo.set, [this](std::size_t a) { take(static_cast<Id>(a)); });
     return;
   }
   // A logged walk replays the steps that reached it, each still valid on
@@ -86,20 +83,18 @@ bool ZWalker::Walk::takeMemo(const ZMemo& memo, Id side, bool toFixpoint) {
   if (log_ == nullptr && !toFixpoint && !worthRemembering()) {
     std::size_t held = 0;
     for (Id t : distinctTargets_)
-      if (!inZ(t) && memo.holds(t)) ++held;
+      if (!inZ(t) && holds(memo, t)) ++held;
     if (held == remaining_) return true;
   }
   takeIn(side, memo);
   return false;
 }
 
-// Z as a memo, without the steps that reached it.
+// Z as a memo, without the steps that reached it: the base's set with the
+// names the walk took up itself.
 std::unique_ptr<ZWalker::ZMemo> ZWalker::Walk::zMemo() const {
   auto memo = std::make_unique<ZMemo>();
-  memo->bits.assign((index_.nameCount() + 63) / 64, 0);
-  for (Id a : z_) set_bit(memo->bits, a);
-  if (base_ != nullptr)
-    for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base_->bits[w];
+  memo->set = w_.sets_.add(base_ != nullptr ? base_->set : SharedBitSets::kEmpty, z_);
   return memo;
 }
 
@@ -112,7 +107,7 @@ void ZWalker::Walk::rememberZ(End end) {
     end = walk(true);
     w_.memoWork_ += work_ - before;
   }
-  if (end != End::kFixpoint || w_.zMemoBytes_ + memoBytes_ > kMemoBudget) return;
+  if (end != End::kFixpoint || w_.memoBytes() >= kMemoBudget) return;
   std::unique_ptr<ZMemo> memo = zMemo();
   // Steps can be replayed only where those of the base can.
   if (log_ != nullptr && (base_ == nullptr || base_->logged)) {
@@ -134,10 +129,7 @@ void ZWalker::Walk::rememberZ(End end) {
           {steps[k].kind, steps[k].index, false, static_cast<Id>(memo->names.size())});
     }
   }
-  const std::size_t bytes =
-      memoBytes_ + memo->names.size() * sizeof(Id) + memo->steps.size() * sizeof(ZMemo::Step);
-  if (w_.zMemoBytes_ + bytes > kMemoBudget) return;
-  w_.zMemoBytes_ += bytes;
+  w_.zMemoBytes_ += memo->names.size() * sizeof(Id) + memo->steps.size() * sizeof(ZMemo::Step);
   w_.zMemos_[side_] = std::move(memo);
 }
 

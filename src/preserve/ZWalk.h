@@ -40,8 +40,7 @@ class ZWalker::Walk {
         targetNodes_(walker.targetNodes_),
         lacking_(walker.lacking_),
         distinctTargets_(walker.distinctTargets_),
-        targetSchemas_(walker.targetSchemas_),
-        memoBytes_((index_.nameCount() + 63) / 64 * sizeof(std::uint64_t)) {}
+        targetSchemas_(walker.targetSchemas_) {}
 
   bool run();
   // Grows Z from the left side to the fixpoint, and makes a memo of it; null
@@ -73,7 +72,8 @@ class ZWalker::Walk {
   }
   // The first remembered Z that applies becomes part of Z without its names
   // being copied: the base (not when a log must replay every Z).
-  bool inZ(Id a) const { return w_.inZAt_[a] == epoch_ || (base_ != nullptr && base_->holds(a)); }
+  bool inZ(Id a) const { return w_.inZAt_[a] == epoch_ || (base_ != nullptr && holds(*base_, a)); }
+  bool holds(const ZMemo& memo, Id a) const { return w_.sets_.holds(memo.set, a); }
   void addToZ(Id a) {
     if (inZ(a)) return;
     w_.inZAt_[a] = epoch_;
@@ -117,7 +117,7 @@ class ZWalker::Walk {
   }
   bool worthRemembering() const {
     return side_ != LeftSides::kNoSide && work_ >= w_.memoAfter_ && w_.sides_->reachable(side_) &&
-           w_.zMemos_[side_] == nullptr && w_.zMemoBytes_ + memoBytes_ <= kMemoBudget;
+           w_.zMemos_[side_] == nullptr && w_.memoBytes() < kMemoBudget;
   }
   bool takeSide(Id h, bool toFixpoint);
   End walk(bool toFixpoint);
@@ -141,7 +141,6 @@ class ZWalker::Walk {
   std::vector<Id>& distinctTargets_;
   std::vector<Id>& targetSchemas_;  // the schemas that hold a target, each once
   Id deferred_ = kNoName;           // a name whose schemas wait to be queued
-  const std::size_t memoBytes_;     // of a remembered Z without its steps
   std::size_t remaining_ = 0;
   bool lostOne_ = false;
   std::size_t work_ = 0;  // what the walk cost, to tell whether its Z is worth remembering

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Bits.h"
+#include "base/SharedBitSets.h"
 #include "preserve/EngineIndex.h"
 #include "preserve/LeftSides.h"
 #include "preserve/Proof.h"
@@ -76,9 +76,10 @@ class ZWalker {
   bool mayRemember() const;
   // Remembers the Z of the one name `a`, if the budgets allow.
   void rememberNameZ(Id a);
-  // The smallest Z holding one left side that no schema adds to: a bit a
-  // name, Z's names beyond the left side in the order they joined, and,
-  // when the walk was logged, its steps (so a logged walk can replay them).
+  // The smallest Z holding one left side that no schema adds to: its names
+  // as a set that shares what it took in whole, Z's names beyond the left
+  // side in the order they joined, and, when the walk was logged, its steps
+  // (so a logged walk can replay them).
   // A logged walk that took in the Z of another side keeps a reference to
   // it in place of its steps, so that a chain of walks each taking in the
   // next keeps what each added, not the whole way down.
@@ -89,26 +90,31 @@ class ZWalker {
       bool takenIn;  // whether `index` is a side whose Z was taken in
       Id namesEnd;   // into names
     };
-    std::vector<std::uint64_t> bits;
+    SharedBitSets::Set set = SharedBitSets::kEmpty;  // in sets_
     std::vector<Id> names;
     bool logged = false;
     std::vector<Step> steps;
     std::size_t listed = 0;  // names beyond the left side that a logged walk found
-    bool holds(Id name) const { return has_bit(bits, name); }
   };
+  // What remembered Zs hold: their sets, and the names and steps of each.
+  std::size_t memoBytes() const { return sets_.bytes() + zMemoBytes_; }
   static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes
 
   const EngineIndex& index_;
   NodeClosure& closure_;
   const std::size_t memoAfter_;
+  // What taking in a remembered Z adds to a walk's work beyond its listed
+  // names: a walk that takes in Zs is costly enough to be remembered too.
+  const std::size_t memoWeight_;
   std::vector<char> proven_;            // by dependency
   IdLists givers_;                      // dependencies by right name, once a visit needs them
   std::vector<std::vector<Id>> reach_;  // by dependency, once one is kept
   std::unique_ptr<LeftSides> sides_;
   std::vector<std::unique_ptr<ZMemo>> zMemos_;     // by side
   std::vector<std::unique_ptr<ZMemo>> nameMemos_;  // by name, once one is made
+  SharedBitSets sets_;                             // the names of remembered Zs
   std::vector<char> passed_;                       // by name: an unlogged walk took it up
-  std::size_t zMemoBytes_ = 0;
+  std::size_t zMemoBytes_ = 0;                     // the names and steps of remembered Zs
   std::size_t walkWork_ = 0, memoWork_ = 0;  // what walks cost, and running them on to remember
   std::size_t exhaustedWork_ = 0;            // closures of all walks that ran to the end
 
