@@ -181,20 +181,28 @@ class JsonWriter {
 
   // Whether fewer names than `z` has tell it from `base`: then adds_ holds
   // those of `z` outside `base`, and drops_ those of `base` outside `z`,
-  // each in its Z's order. Where one Z is the other's rest, or both share
-  // one rest, only their own names can differ.
+  // each in its Z's order. A name lies in one part of a Z only, so only
+  // the parts before the first that the two share can differ: where one Z
+  // is the other's rest, or both are a few names more than one Z, only
+  // those few are compared.
   bool differ(const LostClosure& base, const LostClosure& z) {
     adds_.clear();
     drops_.clear();
-    if (base.rest.get() == &z) {
-      drops_ = base.own;
-    } else if (z.rest.get() == &base) {
-      adds_ = z.own;
-    } else if (z.rest != nullptr && z.rest == base.rest) {
-      difference(base.own, z.own);
-    } else {
-      difference(base.names(), z.names());
+    baseOwn_.clear();
+    zOwn_.clear();
+    const LostClosure* b = &base;
+    const LostClosure* c = &z;
+    while (b != c) {
+      // The larger first: a part both share is as large seen from either.
+      if (c == nullptr || (b != nullptr && b->size >= c->size)) {
+        baseOwn_.insert(baseOwn_.end(), b->own.begin(), b->own.end());
+        b = b->rest.get();
+      } else {
+        zOwn_.insert(zOwn_.end(), c->own.begin(), c->own.end());
+        c = c->rest.get();
+      }
     }
+    difference(baseOwn_, zOwn_);
     return adds_.size() + drops_.size() < z.size;
   }
 
@@ -301,7 +309,8 @@ class JsonWriter {
   std::int64_t beforeLine_ = 0;
   std::vector<std::uint32_t> marks_;
   std::uint32_t epoch_ = 0;
-  std::vector<NameId> adds_, drops_;  // what differ() found
+  std::vector<NameId> adds_, drops_;    // what differ() found
+  std::vector<NameId> baseOwn_, zOwn_;  // the parts it compared
 };
 
 }  // namespace
