@@ -194,11 +194,12 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   closure.setScope(account.universe);
   account.synthesisDone = account.coverDone && !spent();
   if (account.synthesisDone) account.synthesis = synthesize(account.cover, universeKey, closure);
-  account.repairDone = !spent();
-  if (account.repairDone) {
+  account.repairDone = false;
+  if (!spent()) {
     const DesignFacts& found = facts.get();
-    account.repair = repair(decomposition, dependencies, found.lostDependencies, found.lossless,
-                            universeKey, closure);
+    account.repairDone =
+        repair(decomposition, dependencies, found.lostDependencies, found.lossless, universeKey,
+               closure, limits.totalBudget - std::min(limits.totalBudget, used()), account.repair);
   }
   const std::uint64_t other = used() - closure.work();
   const std::uint64_t bcnfLimit = limits.totalBudget - std::min(limits.totalBudget, other);

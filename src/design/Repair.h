@@ -1,6 +1,7 @@
 #ifndef DEPKEEP_DESIGN_REPAIR_H_
 #define DEPKEEP_DESIGN_REPAIR_H_
 
+#include <cstdint>
 #include <vector>
 
 #include "design/Closure.h"
@@ -17,10 +18,12 @@ class Dependencies;
 // holds them; then `universeKey` when the join may not be lossless (it
 // was not, or the added schemas bring new names) and no schema, given or
 // added, reaches every name of them all (a preserving decomposition with
-// such a schema joins losslessly). Sets `closure`'s scope.
-std::vector<NameList> repair(const Decomposition& decomposition, const Dependencies& dependencies,
-                             const std::vector<int>& lost, bool lossless,
-                             const NameList& universeKey, Closure& closure);
+// such a schema joins losslessly). Sets `closure`'s scope. Stops,
+// returning false and no schemas, once it has done `workLimit` work in all
+// (closures, and schemas compared).
+bool repair(const Decomposition& decomposition, const Dependencies& dependencies,
+            const std::vector<int>& lost, bool lossless, const NameList& universeKey,
+            Closure& closure, std::uint64_t workLimit, std::vector<NameList>& added);
 
 }  // namespace depkeep
 
