@@ -16,6 +16,7 @@
 #include "analysis/Analysis.h"
 #include "design/Closure.h"
 #include "design/Cover.h"
+#include "design/Repair.h"
 #include "problem/Decomposition.h"
 #include "problem/Dependencies.h"
 #include "problem/Problem.h"
@@ -398,6 +399,38 @@ TEST(DesignTest, ACoverThatCannotFinishGivesUpEarly) {
     EXPECT_LE(closure.work() + run.ownWork, c.mostWork) << c.limit;
     EXPECT_EQ(run.hopeless, c.hopeless) << c.limit;
     EXPECT_EQ(cover.empty(), !c.done) << c.limit;
+  }
+}
+
+TEST(DesignTest, RepairStopsAtItsLimit) {
+  // n lost dependencies K, Xi -> Yi: each schema was compared with every
+  // earlier one, and each closure that looks for a key schema counts down
+  // all n dependencies of K, so both were quadratic.
+  const int n = 2000;
+  std::string text = "(K)\n\n";
+  std::vector<int> lost;
+  for (int i = 0; i <= n; ++i) {
+    // The last is K -> X0, whose schema the first one's holds.
+    text += i < n ? "K, X" + std::to_string(i) + " -> Y" + std::to_string(i) + "\n" : "K -> X0\n";
+    lost.push_back(i);
+  }
+  const Problem problem = read_problem(text);
+  const std::size_t names = problem.dependencies->table()->size();
+  const struct {
+    std::uint64_t limit;
+    bool done;
+  } cases[] = {{100'000, false}, {100'000'000, true}};
+  for (const auto& c : cases) {
+    Closure closure(*problem.dependencies, names);
+    std::vector<NameList> added;
+    EXPECT_EQ(repair(*problem.decomposition, *problem.dependencies, lost, false, NameList{0},
+                     closure, c.limit, added),
+              c.done)
+        << c.limit;
+    EXPECT_LE(closure.work(), c.limit + 2 * n) << c.limit;
+    // Done: a schema for each K, Xi -> Yi, and the key, as none reaches
+    // every name.
+    EXPECT_EQ(added.size(), c.done ? n + 1u : 0u) << c.limit;
   }
 }
 
