@@ -318,13 +318,35 @@ TEST(CertificatePropertyTest, OverlappingLostClosuresDropNames) {
   for (int i = 1; i < n; ++i)
     pairs += a(i) + " " + b(i) + " -> " + a(i + 1) + "\n" + a(i) + " " + b(i) + " -> " + b(i + 1) +
              "\n" + a(i) + " " + b(i) + " -> T\n";
+  // The same pairs preserved (An, Bn -> T in {An, Bn, T}), and each
+  // Ai, Bi, Ci -> U lost: the walks of the pairs stop at T, and the first
+  // lost walk, which runs down the whole chain, leaves their Zs for the
+  // others, so that each lost Z shares the Z of its pair.
+  std::string widened;
+  for (int i = 1; i < n; ++i)
+    widened +=
+        a(i) + " " + b(i) + " " + a(i + 1) + "\n" + a(i) + " " + b(i) + " " + b(i + 1) + "\n";
+  widened += a(n) + " " + b(n) + " T\n";
+  for (int i = 1; i <= n; ++i) widened += "C" + std::to_string(i) + " D" + std::to_string(i) + "\n";
+  widened += "\n";
+  for (int i = 1; i < n; ++i)
+    widened += a(i) + " " + b(i) + " -> " + a(i + 1) + "\n" + a(i) + " " + b(i) + " -> " +
+               b(i + 1) + "\n" + a(i) + " " + b(i) + " -> T\n";
+  widened += a(n) + " " + b(n) + " -> T\n";
+  for (int i = 1; i <= n; ++i) widened += a(i) + " " + b(i) + " C" + std::to_string(i) + " -> U\n";
+  // Zs written in full, and references that drop names: the last widened
+  // Z, {An, Bn, Cn, T}, is as short in full. The walks of the widened pairs
+  // cost too little to be remembered for their own sake.
   const struct {
     std::string text;
-    std::size_t lost;
-  } cases[] = {{shrinking, n - 1}, {funnel, n}, {pairs, n - 1}};
-  for (const auto& [text, lost] : cases) {
+    std::size_t memoAfter, lists, drops;
+  } cases[] = {{shrinking, 8, 1, n - 2},
+               {funnel, 8, 1, n - 1},
+               {pairs, 8, 1, n - 2},
+               {widened, 256, 2, n - 2}};
+  for (const auto& [text, memoAfter, expectedLists, expectedDrops] : cases) {
     const Problem problem = read_problem(text);
-    const Analysis analysis = analyze_with_memo_after(problem, 8);
+    const Analysis analysis = analyze_with_memo_after(problem, memoAfter);
     ASSERT_FALSE(analysis.preserved);
     std::size_t sharing = 0;
     for (const DependencyAccount& account : analysis.dependencies)
@@ -339,8 +361,8 @@ TEST(CertificatePropertyTest, OverlappingLostClosuresDropNames) {
       ++lists;
     for (std::size_t at = 0; (at = json.str().find("\"drops\":[", at)) != std::string::npos; ++at)
       ++drops;
-    EXPECT_EQ(lists, 1u) << json.str();
-    EXPECT_EQ(drops, lost - 1) << json.str();
+    EXPECT_EQ(lists, expectedLists) << json.str();
+    EXPECT_EQ(drops, expectedDrops) << json.str();
   }
 }
 

@@ -23,6 +23,17 @@ void ZWalker::rememberNameZ(Id a) {
   nameMemos_[a] = std::move(memo);
 }
 
+std::size_t ZWalker::rememberSideZ(Id h) {
+  if (zMemos_[h] != nullptr || memoBytes() >= kMemoBudget) return 0;
+  sideLeft_.assign(sides_->names(h).begin(), sides_->names(h).end());
+  const std::vector<Id> targets;
+  Walk walk(*this, h, sideLeft_, targets, nullptr, false);
+  std::unique_ptr<ZMemo> memo = walk.remembered();
+  memoWork_ += walk.work();
+  if (memo != nullptr) zMemos_[h] = std::move(memo);
+  return walk.steps();
+}
+
 // Takes in Z(h), the remembered Z of another left side h that Z now holds:
 // it lies in the fixpoint, and no schema adds to it alone, so its names
 // need no visits of their own. Only the schemas of names the memo lacks,
@@ -32,6 +43,7 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
     if (w_.takenAt_[a] == epoch_ && !holds(memo, a))
       for (Id s : index_.schemasOf(a)) enqueue(s);
   work_ += memo.listed + w_.memoWeight_;
+  weighed_ += memo.listed + w_.memoWeight_;
   if (base_ == nullptr && !replayAll_) {
     base_ = &memo;
     if (log_ != nullptr) {

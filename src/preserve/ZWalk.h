@@ -50,7 +50,10 @@ class ZWalker::Walk {
   // too, or kNoName; and what the walk cost.
   static constexpr Id kNoName = UINT32_MAX;
   Id meetingName() const { return meetingName_; }
+  bool lostSome() const { return lostOne_; }
   std::size_t work() const { return work_; }
+  // The work without what it counts for Zs taken in beyond their cost.
+  std::size_t steps() const { return work_ - weighed_; }
 
  private:
   void start();
@@ -143,7 +146,8 @@ class ZWalker::Walk {
   Id deferred_ = kNoName;           // a name whose schemas wait to be queued
   std::size_t remaining_ = 0;
   bool lostOne_ = false;
-  std::size_t work_ = 0;  // what the walk cost, to tell whether its Z is worth remembering
+  std::size_t work_ = 0;     // what the walk cost, to tell whether its Z is worth remembering
+  std::size_t weighed_ = 0;  // of work_, the weight of the Zs taken in
   const ZMemo* base_ = nullptr;
   std::size_t leftCount_ = 0;
   bool boundKnown_ = false;

@@ -55,12 +55,22 @@ bool ZWalker::grow(Id side, const std::vector<Id>& left, const std::vector<Id>& 
                    WalkLog* log, bool replayAll) {
   Id meeting = Walk::kNoName;
   bool reached;
+  std::size_t lostSteps = 0;  // what the walk cost, if it lost a dependency
+  unremembered_.clear();
   {
     Walk walk(*this, side, left, targets, log, replayAll);
     reached = walk.run();
+    if (walk.lostSome()) lostSteps = walk.steps();
     if (walk.work() >= memoAfter_) meeting = walk.meetingName();
   }
   if (meeting != Walk::kNoName) rememberNameZ(meeting);
+  // A walk that lost a dependency ran to the fixpoint past every side it
+  // met, and so would each later one that meets them: their Zs are made,
+  // the last met first, so that each takes in the one met after it, for
+  // at most twice the steps the walk took.
+  std::size_t spent = 0;
+  for (auto h = unremembered_.rbegin(); h != unremembered_.rend() && spent < 2 * lostSteps; ++h)
+    spent += rememberSideZ(*h);
   return reached;
 }
 
@@ -136,6 +146,7 @@ bool ZWalker::Walk::learnBound() {
 bool ZWalker::Walk::takeSide(Id h, bool toFixpoint) {
   const ZMemo* memo = w_.zMemos_[h].get();
   if (memo != nullptr && mayTake(*memo)) return takeMemo(*memo, h, toFixpoint);
+  if (memo == nullptr && log_ != nullptr && w_.sides_->reachable(h)) w_.unremembered_.push_back(h);
   // Without its Z, what the derivations from h reached is in Z too; a
   // logged walk takes it in a step that cites each derivation.
   if (log_ != nullptr && !w_.reach_.empty()) {

@@ -76,6 +76,9 @@ class ZWalker {
   bool mayRemember() const;
   // Remembers the Z of the one name `a`, if the budgets allow.
   void rememberNameZ(Id a);
+  // Remembers the Z of side `h`, if the memory budget allows; returns
+  // the steps that took.
+  std::size_t rememberSideZ(Id h);
   // The smallest Z holding one left side that no schema adds to: its names
   // as a set that shares what it took in whole, Z's names beyond the left
   // side in the order they joined, and, when the walk was logged, its steps
@@ -127,7 +130,9 @@ class ZWalker {
   std::vector<Id> sideMissing_;                                   // by side
   // Lists kept from walk to walk for their storage.
   std::vector<Id> z_, queue_, urgent_, seeds_, targetNodes_, lacking_, distinctTargets_, groupLeft_,
-      groupTargets_, targetSchemas_, targetSchemasOfName_;
+      groupTargets_, targetSchemas_, targetSchemasOfName_, sideLeft_;
+  // The sides that the last logged walk met with no Z remembered, in order.
+  std::vector<Id> unremembered_;
 };
 
 }  // namespace depkeep
