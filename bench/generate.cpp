@@ -37,7 +37,8 @@
 //   dense     n random dependencies (left 1-3, right 1-2) over 200 names,
 //             20 schemas of 30 names
 // "reversed" writes a pairs chain from its far end back, so that the names
-// come in the other order.
+// come in the other order. "widened" adds to a pairs chain, for each i,
+// the lost Ai, Bi, Ci -> U, with {Ci, Di} a schema and U in none.
 // "broken" makes a variant that is not preserved: it drops a schema the
 // verdict needs (or, for embedded and random, adds the schema (B1, B2) and
 // the dependency A0 -> B1, which only a walk through every schema that A0
@@ -176,8 +177,11 @@ std::string named(char letter, long i) { return letter + std::to_string(i); }
 
 // A chain of n steps over pairs (Ai, Bi); `ownTargets` gives each left side
 // a target Ti of its own instead of the shared T. `broken` drops the far
-// end's schema of the first step's target.
-void pair_chain(long n, bool ownTargets, bool reversed, bool broken) {
+// end's schema of the first step's target. `widened` adds Ai, Bi, Ci -> U
+// for each i, with Ci in a schema {Ci, Di} and U in none: lost, so each
+// of their walks runs to the fixpoint down the chain, which the walks of
+// the pairs left as soon as they reached T.
+void pair_chain(long n, bool ownTargets, bool reversed, bool broken, bool widened) {
   auto target = [&](long i) { return ownTargets ? named('T', i) : std::string("T"); };
   auto step = [&](long i, bool schemas) {
     const std::string a = named('A', i), b = named('B', i);
@@ -215,6 +219,14 @@ void pair_chain(long n, bool ownTargets, bool reversed, bool broken) {
   };
   for (int part = 0; part < 2; ++part) {
     for (long k = 1; k <= n; ++k) step(reversed ? n + 1 - k : k, part == 0);
+    for (long i = 1; widened && i <= n; ++i) {
+      if (part == 0) {
+        names_line({named('C', i), named('D', i)}, "(", ")");
+      } else {
+        names_line({named('A', i), named('B', i), named('C', i)}, "", " -> U");
+      }
+      line_end();
+    }
     if (part == 0) line_end();
   }
 }
@@ -369,7 +381,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
                  "funnel|ring|star|hashflood|hubs|keypairs|dense SIZE "
-                 "[broken|reversed|rings|chain|repeated]\n");
+                 "[broken|reversed|widened|rings|chain|repeated]\n");
     return 2;
   }
   const std::string family = argv[1];
@@ -402,7 +414,7 @@ int main(int argc, char** argv) {
       out.insert(out.find("\n\n") + 1, "(B1, B2)\n");
     }
   } else if (family == "pairs" || family == "pairs_own") {
-    pair_chain(n, family == "pairs_own", reversed, broken);
+    pair_chain(n, family == "pairs_own", reversed, broken, variant == "widened");
   } else if (family == "keypairs") {
     std::string deps;
     out += '(';
