@@ -29,6 +29,9 @@ TEST(SharedBitSets, AgreeWithSetsOfTheirOwn) {
         n = random() % 4 == 0 ? static_cast<std::uint32_t>(random() % bound)
                               : static_cast<std::uint32_t>((near + random() % 70) % bound);
       made.push_back(sets.add(made[from], numbers));
+      if (made.back() != made[from]) {
+        EXPECT_EQ(sets.madeFrom(made.back()), made[from]);
+      }
       model.push_back(model[from]);
       for (std::uint32_t n : numbers) model.back()[n] = true;
     }

@@ -28,10 +28,8 @@ SharedBitSets::Set SharedBitSets::add(Set from, const std::vector<std::uint32_t>
   const std::size_t firstNewInner = inner_.size() / kFan;
   const std::size_t firstNewLeaf = leaves_.size() / kLeafWords;
   Set root = from;
-  const std::size_t addedBegin = added_.size();
   for (const std::uint32_t number : numbers) {
     if (holds(root, number)) continue;
-    added_.push_back(number);
     if (root < firstNewInner) root = copyInner(root);
     const std::size_t leaf = number / kLeafBits;
     Set node = root;
@@ -51,7 +49,7 @@ SharedBitSets::Set SharedBitSets::add(Set from, const std::vector<std::uint32_t>
     leaves_[inner_[slot] * kLeafWords + number / 64 % kLeafWords] |= std::uint64_t{1}
                                                                      << (number % 64);
   }
-  if (root != from) made_.emplace(root, Made{from, addedBegin, added_.size()});
+  if (root != from) madeFrom_.emplace(root, from);
   return root;
 }
 

@@ -6,8 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/IdLists.h"
-
 namespace depkeep {
 
 // Sets of numbers below a bound, each made from an earlier one (or the
@@ -20,8 +18,8 @@ namespace depkeep {
 // The sets are kept as a tree of fixed depth over the bound's words, with
 // one empty node at every level that all empty parts share. A set is a
 // handle into the store, valid as long as the store. Each set also keeps
-// how it was made, so that a list of its numbers can share as the set
-// does.
+// the set it was made from, so that a list of its numbers can share as the
+// set does.
 class SharedBitSets {
  public:
   using Set = std::uint32_t;
@@ -33,15 +31,8 @@ class SharedBitSets {
   // repeats allowed) added. `from` stays as it was. When `from` holds them
   // all, that is `from` itself.
   Set add(Set from, const std::vector<std::uint32_t>& numbers);
-  // How `set` was made by add(): the set it was made from (kEmpty for the
-  // empty set), and the numbers it added that that set lacked, in the order
-  // given, each once (valid until the next add()).
-  Set madeFrom(Set set) const { return set == kEmpty ? kEmpty : made_.at(set).from; }
-  IdSpan added(Set set) const {
-    if (set == kEmpty) return {nullptr, nullptr};
-    const Made& made = made_.at(set);
-    return {added_.data() + made.addedBegin, added_.data() + made.addedEnd};
-  }
+  // The set that add() made `set` from (kEmpty for the empty set).
+  Set madeFrom(Set set) const { return set == kEmpty ? kEmpty : madeFrom_.at(set); }
   bool holds(Set set, std::size_t number) const {
     const std::size_t leaf = number / kLeafBits;
     Set node = set;
@@ -62,8 +53,8 @@ class SharedBitSets {
   }
   // What the store holds, for budgets.
   std::size_t bytes() const {
-    return (inner_.size() + added_.size()) * sizeof(std::uint32_t) +
-           leaves_.size() * sizeof(std::uint64_t) + made_.size() * 4 * sizeof(std::uint32_t);
+    return inner_.size() * sizeof(std::uint32_t) + leaves_.size() * sizeof(std::uint64_t) +
+           madeFrom_.size() * 4 * sizeof(Set);
   }
 
  private:
@@ -93,16 +84,10 @@ class SharedBitSets {
   Set copyInner(Set node);
   Set copyLeaf(Set leaf);
 
-  struct Made {
-    Set from;
-    std::size_t addedBegin, addedEnd;  // into added_
-  };
-
-  unsigned depth_ = 1;                  // levels of inner nodes above the leaves
-  std::vector<std::uint32_t> inner_;    // kFan children a node; node 0 is empty
-  std::vector<std::uint64_t> leaves_;   // kLeafWords words a leaf; leaf 0 is empty
-  std::unordered_map<Set, Made> made_;  // by set, but the empty one
-  std::vector<std::uint32_t> added_;
+  unsigned depth_ = 1;                     // levels of inner nodes above the leaves
+  std::vector<std::uint32_t> inner_;       // kFan children a node; node 0 is empty
+  std::vector<std::uint64_t> leaves_;      // kLeafWords words a leaf; leaf 0 is empty
+  std::unordered_map<Set, Set> madeFrom_;  // by set, but the empty one
 };
 
 }  // namespace depkeep

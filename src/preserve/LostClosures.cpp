@@ -35,9 +35,10 @@ std::shared_ptr<const LostClosure> LostClosures::ofSet(const SharedBitSets& sets
     unlisted.push_back(s);
   }
   for (auto s = unlisted.rbegin(); s != unlisted.rend(); ++s) {
-    const IdSpan added = sets.added(*s);
-    rest = std::make_shared<const LostClosure>(std::vector<NameId>(added.begin(), added.end()),
-                                               std::move(rest));
+    std::vector<NameId> own;
+    sets.forEachNotIn(*s, sets.madeFrom(*s),
+                      [&](std::size_t a) { own.push_back(static_cast<NameId>(a)); });
+    rest = std::make_shared<const LostClosure>(std::move(own), std::move(rest));
     listed_.emplace(*s, rest);
   }
   return rest;
