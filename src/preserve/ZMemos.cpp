@@ -5,9 +5,14 @@
 namespace depkeep {
 
 // Running walks on to remember their Z starts only while remembering has
-// cost under a quarter of what the walks cost (and a little more), so it
-// costs little more than one run beyond what it may save.
-bool ZWalker::mayRemember() const { return memoWork_ < walkWork_ / 4 + memoAfter_ * 1024; }
+// cost under a quarter of what the walks cost, and a pass over the
+// problem: the first run on, from the far end of a long path, may visit
+// every schema, and the Zs of the walks after it, which take it in, are
+// then cheap to run on to. So remembering costs little more than one run
+// beyond what it may save.
+bool ZWalker::mayRemember() const {
+  return memoWork_ < walkWork_ / 4 + memoAfter_ * 1024 + onePass_;
+}
 
 // Like the Z of a side, the Z of a name costs one walk to the fixpoint.
 void ZWalker::rememberNameZ(Id a) {

@@ -11,6 +11,8 @@ ZWalker::ZWalker(const EngineIndex& index, NodeClosure& closure, std::size_t mem
       closure_(closure),
       memoAfter_(memoAfter),
       memoWeight_((index.nameCount() + 63) / 64),
+      onePass_(index.schemasByName().items.size() + index.schemaCount() + index.nameCount() +
+               index.dependencyCount()),
       proven_(index.dependencyCount(), 0),
       sets_(index.nameCount()),
       passed_(index.nameCount(), 0),

@@ -109,6 +109,8 @@ class ZWalker {
   // What taking in a remembered Z adds to a walk's work beyond its listed
   // names: a walk that takes in Zs is costly enough to be remembered too.
   const std::size_t memoWeight_;
+  // About what a walk that visits every schema and name once costs.
+  const std::size_t onePass_;
   std::vector<char> proven_;            // by dependency
   IdLists givers_;                      // dependencies by right name, once a visit needs them
   std::vector<std::vector<Id>> reach_;  // by dependency, once one is kept
