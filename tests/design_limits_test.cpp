@@ -1,0 +1,150 @@
+// The design account within its limits: keys cut at a count, closures
+// that would go round a ring, a cover that cannot finish, and a repair
+// over many lost dependencies each stop at their budgets and say so.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "design/Closure.h"
+#include "design/Cover.h"
+#include "design/Design.h"
+#include "design/Repair.h"
+#include "problem/Decomposition.h"
+#include "problem/Dependencies.h"
+#include "problem/Problem.h"
+
+namespace depkeep {
+namespace {
+
+TEST(DesignLimitsTest, KeysCutAtTheLimitStillDecideTheForm) {
+  // Pairs A_i <-> B_i: 2^12 keys, every name prime, each A_i -> B_i breaks BCNF.
+  std::string text = "(";
+  std::string deps;
+  for (int i = 0; i < 12; ++i) {
+    text += (i ? ", A" : "A") + std::to_string(i) + ", B" + std::to_string(i);
+    deps += "A" + std::to_string(i) + " -> B" + std::to_string(i) + "\n";
+    deps += "B" + std::to_string(i) + " -> A" + std::to_string(i) + "\n";
+  }
+  text += ")\n\n" + deps;
+  const Problem problem = read_problem(text);
+  DesignLimits limits;
+  limits.maxKeys = 50;
+  const DesignAccount account =
+      design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
+  const SchemaDesign& schema = account.schemas[0];
+  EXPECT_EQ(schema.keys.size(), 50u);
+  EXPECT_FALSE(schema.keysComplete);
+  EXPECT_FALSE(schema.budgetSpent);
+  EXPECT_EQ(schema.normalForm, NormalForm::k3NF);
+  EXPECT_TRUE(schema.fails[0]);
+}
+
+TEST(DesignLimitsTest, RingsAreJudgedWithoutGoingRound) {
+  // Every name of a ring implies all the others: each closure would go
+  // round the whole ring, n steps, for each of n dependencies and schemas.
+  const int n = 3000;
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text += "(A" + std::to_string(i) + ", A" + std::to_string((i + 1) % n) + ")\n";
+  text += "\n";
+  for (int i = 0; i < n; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string((i + 1) % n) + "\n";
+  const Problem problem = read_problem(text);
+  DesignLimits limits;
+  limits.totalBudget = 200'000;
+  limits.budget = 1'000'000;
+  const DesignAccount account =
+      design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
+  EXPECT_TRUE(account.complete);
+  EXPECT_EQ(account.cover.size(), static_cast<std::size_t>(n));
+  for (const SchemaDesign& schema : account.schemas) {
+    EXPECT_EQ(schema.keys.size(), 2u);
+    EXPECT_EQ(schema.normalForm, NormalForm::kBCNF);
+  }
+  // Every name is a key of the whole; the search lists as many as its own
+  // budget allows, counting each set operation over 3,000 names as the 47
+  // words it reads (as one step each, it listed 26 keys, and on a ring of
+  // 10,000 ran 4 s on a budget of 20,000,000).
+  ASSERT_FALSE(account.universeDesign.keys.empty());
+  EXPECT_LE(account.universeDesign.keys.size(), 10u);
+  EXPECT_TRUE(account.universeDesign.budgetSpent);
+  for (const NameList& key : account.universeDesign.keys) EXPECT_EQ(key.size(), 1u);
+  ASSERT_EQ(account.bcnf.size(), 1u);
+  EXPECT_EQ(account.bcnf[0].size(), static_cast<std::size_t>(n));
+  EXPECT_TRUE(account.bcnfLost.empty());
+  EXPECT_EQ(account.synthesis.size(), static_cast<std::size_t>(n));
+}
+
+TEST(DesignLimitsTest, ACoverThatCannotFinishGivesUpEarly) {
+  // Each Ai, Bi -> Ci first: dropping Bi closes {Ai} round the whole cycle
+  // A0 -> A1 -> ... -> A0, so every one costs about n steps.
+  const int n = 1000;
+  std::string text = "(A0)\n\n";
+  for (int i = 0; i < n; ++i)
+    text +=
+        "A" + std::to_string(i) + ", B" + std::to_string(i) + " -> C" + std::to_string(i) + "\n";
+  for (int i = 0; i < n; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string((i + 1) % n) + "\n";
+  const Problem problem = read_problem(text);
+  const std::size_t names = problem.decomposition->table()->size();
+  const struct {
+    std::uint64_t limit;
+    bool done;
+    std::uint64_t mostWork;
+    bool hopeless;
+  } cases[] = {
+      // bound to pass eight times the limit: stops at 16 dependencies
+      {200'000, false, 80'000, true},
+      // bound to pass the limit: stops at the first eighth
+      {2'000'000, false, 1'200'000, false},
+      {20'000'000, true, 20'000'000, false},
+  };
+  for (const auto& c : cases) {
+    Closure closure(*problem.dependencies, names);
+    std::vector<CoverDependency> cover;
+    CoverRun run;
+    EXPECT_EQ(minimal_cover(*problem.dependencies, closure, c.limit, cover, run), c.done)
+        << c.limit;
+    EXPECT_LE(closure.work() + run.ownWork, c.mostWork) << c.limit;
+    EXPECT_EQ(run.hopeless, c.hopeless) << c.limit;
+    EXPECT_EQ(cover.empty(), !c.done) << c.limit;
+  }
+}
+
+TEST(DesignLimitsTest, RepairStopsAtItsLimit) {
+  // n lost dependencies K, Xi -> Yi: each schema was compared with every
+  // earlier one, and each closure that looks for a key schema counts down
+  // all n dependencies of K, so both were quadratic.
+  const int n = 2000;
+  std::string text = "(K)\n\n";
+  std::vector<int> lost;
+  for (int i = 0; i <= n; ++i) {
+    // The last is K -> X0, whose schema the first one's holds.
+    text += i < n ? "K, X" + std::to_string(i) + " -> Y" + std::to_string(i) + "\n" : "K -> X0\n";
+    lost.push_back(i);
+  }
+  const Problem problem = read_problem(text);
+  const std::size_t names = problem.dependencies->table()->size();
+  const struct {
+    std::uint64_t limit;
+    bool done;
+  } cases[] = {{100'000, false}, {100'000'000, true}};
+  for (const auto& c : cases) {
+    Closure closure(*problem.dependencies, names);
+    std::vector<NameList> added;
+    EXPECT_EQ(repair(*problem.decomposition, *problem.dependencies, lost, false, NameList{0},
+                     closure, c.limit, added),
+              c.done)
+        << c.limit;
+    EXPECT_LE(closure.work(), c.limit + 2 * n) << c.limit;
+    // Done: a schema for each K, Xi -> Yi, and the key, as none reaches
+    // every name.
+    EXPECT_EQ(added.size(), c.done ? n + 1u : 0u) << c.limit;
+  }
+}
+
+}  // namespace
+}  // namespace depkeep
