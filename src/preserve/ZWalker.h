@@ -24,7 +24,9 @@ class WalkLog;
 // walk reached for its left side is remembered: a later walk whose Z comes
 // to hold that left side takes that Z in at once. Walks also remember the Z
 // of a single name where a costly walk met the path of an earlier one, so
-// that many walks that run into one long path walk it once. A walk takes in
+// that many walks that run into one long path walk it once, and a walk
+// that lost a dependency leaves the Zs of the sides it met without one for
+// the walks after it, which would each run past them. A walk takes in
 // the first such Z whole, as its base, without copying it; a logged walk
 // may instead be asked to replay every Z it takes in step by step, for a
 // derivation that the base's facts and citations cannot give. Where a
