@@ -47,10 +47,12 @@ bool repair(const Decomposition& decomposition, const Dependencies& dependencies
             Closure& closure, std::uint64_t workLimit, std::vector<NameList>& added) {
   added.clear();
   Budget budget(closure, workLimit);
-  if (!lost_schemas(dependencies, lost, closure.nameCount(), budget, added)) {
+  // Cut short, the repair leaves no schemas.
+  auto cut = [&added] {
     added.clear();
     return false;
-  }
+  };
+  if (!lost_schemas(dependencies, lost, closure.nameCount(), budget, added)) return cut();
   // The names of all the schemas; a lossless join stays lossless when
   // schemas are added within them.
   NameList names;
@@ -72,18 +74,12 @@ bool repair(const Decomposition& decomposition, const Dependencies& dependencies
   if (lossless && !grew) return true;
   closure.setScope(names);
   for (int j = 0; j < decomposition.count(); ++j) {
-    if (budget.spent()) {
-      added.clear();
-      return false;
-    }
+    if (budget.spent()) return cut();
     const IdSpan ids = decomposition.ids(j);
     if (closure.coversScope(NameList(ids.begin(), ids.end()))) return true;
   }
   for (const NameList& schema : added) {
-    if (budget.spent()) {
-      added.clear();
-      return false;
-    }
+    if (budget.spent()) return cut();
     if (closure.coversScope(schema)) return true;
   }
   added.push_back(universeKey);
