@@ -60,6 +60,7 @@ EncodedNames::EncodedNames(const NameTable& names) {
     }
   }
   start_.push_back(text_.GetSize());
+  textBegin_ = text_.GetString();
 }
 
 }  // namespace depkeep

@@ -19,11 +19,14 @@ class EncodedNames {
  public:
   explicit EncodedNames(const NameTable& names);
 
-  const char* data(NameId id) const { return text_.GetString() + start_[id]; }
+  const char* data(NameId id) const { return textBegin_ + start_[id]; }
   std::size_t size(NameId id) const { return start_[id + 1] - start_[id]; }
+  // Where data(id) will look, for fetching it ahead.
+  const std::size_t* start(NameId id) const { return &start_[id]; }
 
  private:
   rapidjson::StringBuffer text_;
+  const char* textBegin_ = nullptr;  // text_'s, read once: reading it writes
   std::vector<std::size_t> start_;
 };
 

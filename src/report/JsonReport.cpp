@@ -4,141 +4,122 @@
 #include <rapidjson/writer.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "base/Epoch.h"
 #include "report/DesignJson.h"
 #include "report/JsonNames.h"
+#include "report/JsonStream.h"
 #include "report/NameText.h"
 
 namespace depkeep {
 
 namespace {
 
-// RapidJSON's output stream over a std::ostream, through a buffer of its
-// own: the writer puts one character at a time.
-class JsonSink {
- public:
-  using Ch = char;
-
-  explicit JsonSink(std::ostream& out) : out_(out), buffer_(1 << 16) {}
-
-  void Put(char c) {
-    buffer_[used_++] = c;
-    if (used_ == buffer_.size()) Flush();
-  }
-  // The writer reserves room before it puts a run of characters unchecked
-  // (a long name may need more than the buffer holds).
-  void Reserve(std::size_t count) {
-    if (used_ + count < buffer_.size()) return;
-    Flush();
-    if (count >= buffer_.size()) buffer_.resize(count + 1);
-  }
-  void PutUnchecked(char c) { buffer_[used_++] = c; }
-  void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
-    used_ = 0;
-  }
-
- private:
-  std::ostream& out_;
-  std::vector<char> buffer_;
-  std::size_t used_ = 0;
-};
-
-// RapidJSON finds these by argument-dependent lookup, in preference to its
-// generic forms, which check for a full buffer character by character.
-inline void PutReserve(JsonSink& sink, std::size_t count) { sink.Reserve(count); }
-inline void PutUnsafe(JsonSink& sink, char c) { sink.PutUnchecked(c); }
-
 class JsonWriter {
  public:
   JsonWriter(const Problem& problem, std::ostream& out)
-      : problem_(problem), names_(*problem.dependencies->table()), sink_(out), writer_(sink_) {}
+      : problem_(problem), names_(*problem.dependencies->table()), out_(out) {}
 
   void write(const Analysis& analysis, const std::vector<ProblemWarning>& warnings) {
-    writer_.StartObject();
-    writer_.Key("format");
-    writer_.Int(kFormat);
-    writer_.Key("preserved");
-    writer_.Bool(analysis.preserved);
-    writer_.Key("dependencies");
-    writer_.StartArray();
+    out_.raw("{\"format\":");
+    out_.integer(kFormat);
+    key("preserved");
+    out_.boolean(analysis.preserved);
+    out_.raw(",\"dependencies\":[");
     const Dependencies& dependencies = *problem_.dependencies;
     for (int i = 0; i < dependencies.count(); ++i) {
       // Names are spread over memory: fetching those of the dependencies a
       // little ahead overlaps their cache misses.
-      if (i + 16 < dependencies.count()) prefetchSides(i + 16);
+      if (i + 24 < dependencies.count()) prefetchSides(i + 24);
+      if (i + 16 < dependencies.count()) prefetchStarts(i + 16);
       if (i + 8 < dependencies.count()) prefetchNames(i + 8);
+      if (i > 0) out_.raw(',');
       writeDependency(i, analysis.dependencies[static_cast<std::size_t>(i)]);
     }
-    writer_.EndArray();
-    writer_.Key("lossless");
+    out_.raw(']');
+    key("lossless");
     writeLossless(analysis.lossless);
     for (const JsonMember& member : design_json(problem_, analysis.design, names_)) {
-      writer_.Key(member.key);
-      writer_.RawValue(member.value.data(), member.value.size(), rapidjson::kObjectType);
+      key(member.key);
+      out_.raw(member.value);
     }
-    writeWarnings(warnings);
-    writer_.EndObject();
-    sink_.Put('\n');
-    sink_.Flush();
+    key("warnings");
+    out_.raw(warnings_json(warnings));
+    out_.raw("}\n");
+    out_.flush();
   }
 
  private:
   void prefetchSides(int i) const { __builtin_prefetch(problem_.dependencies->leftIds(i).begin()); }
+  void prefetchStarts(int i) const {
+    const Dependencies& dependencies = *problem_.dependencies;
+    for (IdSpan side : {dependencies.leftIds(i), dependencies.rightIds(i)})
+      for (NameId id : side) __builtin_prefetch(names_.start(id));
+  }
   void prefetchNames(int i) const {
     const Dependencies& dependencies = *problem_.dependencies;
     for (IdSpan side : {dependencies.leftIds(i), dependencies.rightIds(i)})
       for (NameId id : side) __builtin_prefetch(names_.data(id));
   }
 
-  void name(NameId id) {
-    writer_.RawValue(names_.data(id), names_.size(id), rapidjson::kStringType);
+  // ,"TEXT": (the keys are the program's own, with nothing to escape).
+  void key(std::string_view text) {
+    out_.raw(",\"");
+    out_.raw(text);
+    out_.raw("\":");
   }
 
+  void name(NameId id) { out_.raw(std::string_view(names_.data(id), names_.size(id))); }
+
   template <typename Ids>
-  void names(const char* key, const Ids& ids) {
-    writer_.Key(key);
-    writer_.StartArray();
-    for (NameId id : ids) name(id);
-    writer_.EndArray();
+  void names(std::string_view text, const Ids& ids) {
+    key(text);
+    out_.raw('[');
+    bool first = true;
+    for (NameId id : ids) {
+      if (!first) out_.raw(',');
+      first = false;
+      name(id);
+    }
+    out_.raw(']');
   }
 
   void writeDependency(int i, const DependencyAccount& account) {
-    writer_.StartObject();
-    writer_.Key("line");
-    writer_.Int64(problem_.dependencies->lineNumber(i));
+    out_.raw("{\"line\":");
+    out_.integer(problem_.dependencies->lineNumber(i));
     names("left", problem_.dependencies->leftIds(i));
     names("right", problem_.dependencies->rightIds(i));
-    writer_.Key("preserved");
-    writer_.Bool(account.preserved);
+    key("preserved");
+    out_.boolean(account.preserved);
     if (account.preserved) {
-      writer_.Key("steps");
-      writer_.StartArray();
+      out_.raw(",\"steps\":[");
+      bool first = true;
       for (const ProofStep& step : derivation(problem_, account, i)) {
-        writer_.StartObject();
+        out_.raw(first ? "{\"" : ",{\"");
+        first = false;
         if (step.kind == ProofStep::Kind::kSchema) {
-          writer_.Key("schema");
-          writer_.Int64(step.index + 1LL);
+          out_.raw("schema\":");
+          out_.integer(step.index + 1LL);
         } else {
-          writer_.Key(step.kind == ProofStep::Kind::kDependency ? "dependency" : "derivation");
-          writer_.Int64(problem_.dependencies->lineNumber(step.index));
+          out_.raw(step.kind == ProofStep::Kind::kDependency ? "dependency\":" : "derivation\":");
+          out_.integer(problem_.dependencies->lineNumber(step.index));
           if (step.from > 0) {
-            writer_.Key("from");
-            writer_.Int(step.from);
+            key("from");
+            out_.integer(step.from);
           }
         }
         names("adds", step.adds);
-        writer_.EndObject();
+        out_.raw('}');
       }
-      writer_.EndArray();
+      out_.raw(']');
     } else {
       closure(i, *account.closure);
       names("missing", account.missing);
     }
-    writer_.EndObject();
+    out_.raw('}');
   }
 
   // A lost dependency's Z, in full or as a reference to the Z of an earlier
@@ -150,17 +131,22 @@ class JsonWriter {
   // tell the difference than this Z has.
   void closure(int i, const LostClosure& lost) {
     const std::int64_t line = problem_.dependencies->lineNumber(i);
-    writer_.Key("closure");
+    key("closure");
     const auto shared = closureLines_.find(&lost);
     if (shared != closureLines_.end()) {
       reference(shared->second, {}, {});
     } else if (before_ != nullptr && before_->size > 0 && differ(*before_, lost)) {
       reference(beforeLine_, adds_, drops_);
     } else {
-      writer_.StartArray();
+      out_.raw('[');
+      bool first = true;
       for (const LostClosure* part = &lost; part != nullptr; part = part->rest.get())
-        for (NameId id : part->own) name(id);
-      writer_.EndArray();
+        for (NameId id : part->own) {
+          if (!first) out_.raw(',');
+          first = false;
+          name(id);
+        }
+      out_.raw(']');
     }
     closureLines_.emplace(&lost, line);
     before_ = &lost;
@@ -171,12 +157,11 @@ class JsonWriter {
   // formats before it reads every Z that holds the one it refers to.
   void reference(std::int64_t line, const std::vector<NameId>& adds,
                  const std::vector<NameId>& drops) {
-    writer_.StartObject();
-    writer_.Key("of");
-    writer_.Int64(line);
+    out_.raw("{\"of\":");
+    out_.integer(line);
     names("adds", adds);
     if (!drops.empty()) names("drops", drops);
-    writer_.EndObject();
+    out_.raw('}');
   }
 
   // Whether fewer names than `z` has tell it from `base`: then adds_ holds
@@ -220,64 +205,60 @@ class JsonWriter {
 
   void writeLossless(const LosslessAccount& account) {
     using Certificate = LosslessAccount::Certificate;
-    writer_.StartObject();
-    writer_.Key("lossless");
-    writer_.Bool(account.lossless);
+    out_.raw("{\"lossless\":");
+    out_.boolean(account.lossless);
     switch (account.certificate) {
       case Certificate::kSteps:
-        writer_.Key("row");
-        writer_.Int64(account.row + 1LL);
-        writer_.Key("steps");
-        writer_.StartArray();
-        for (const ChaseStep& step : account.steps) {
-          writer_.StartObject();
-          writer_.Key("dependency");
-          writer_.Int64(problem_.dependencies->lineNumber(step.dependency));
-          writer_.Key("rows");
-          writer_.StartArray();
-          for (int row : step.rows) writer_.Int64(row + 1LL);
-          writer_.EndArray();
+        key("row");
+        out_.integer(account.row + 1LL);
+        out_.raw(",\"steps\":[");
+        for (std::size_t j = 0; j < account.steps.size(); ++j) {
+          const ChaseStep& step = account.steps[j];
+          out_.raw(j == 0 ? "{\"dependency\":" : ",{\"dependency\":");
+          out_.integer(problem_.dependencies->lineNumber(step.dependency));
+          out_.raw(",\"rows\":[");
+          out_.integer(step.rows[0] + 1LL);
+          out_.raw(',');
+          out_.integer(step.rows[1] + 1LL);
+          out_.raw(']');
           names("names", step.names);
-          writer_.EndObject();
+          out_.raw('}');
         }
-        writer_.EndArray();
+        out_.raw(']');
         break;
       case Certificate::kOutside:
-        writer_.Key("outside");
-        writer_.StartArray();
+        out_.raw(",\"outside\":[");
         for (std::size_t j = 0; j < account.outside.size(); ++j) {
-          writer_.StartObject();
-          writer_.Key("schema");
-          writer_.Int64(static_cast<std::int64_t>(j) + 1);
-          writer_.Key("name");
+          out_.raw(j == 0 ? "{\"schema\":" : ",{\"schema\":");
+          out_.integer(static_cast<std::int64_t>(j) + 1);
+          key("name");
           name(account.outside[j]);
-          writer_.EndObject();
+          out_.raw('}');
         }
-        writer_.EndArray();
+        out_.raw(']');
         break;
       case Certificate::kTableau:
-        writer_.Key("tableau");
-        writer_.StartArray();
+        out_.raw(",\"tableau\":[");
         for (std::size_t j = 0; j < account.tableau.size(); ++j) {
           const TableauRow& row = account.tableau[j];
-          writer_.StartObject();
-          writer_.Key("schema");
-          writer_.Int64(static_cast<std::int64_t>(j) + 1);
+          out_.raw(j == 0 ? "{\"schema\":" : ",{\"schema\":");
+          out_.integer(static_cast<std::int64_t>(j) + 1);
           names("distinguished", row.distinguished);
-          writer_.Key("shared");
-          writer_.StartObject();
+          out_.raw(",\"shared\":{");
+          bool first = true;
           for (const auto& [id, number] : row.shared) {
-            writer_.RawValue(names_.data(id), names_.size(id), rapidjson::kStringType);
-            writer_.Uint(number);
+            if (!first) out_.raw(',');
+            first = false;
+            name(id);
+            out_.raw(':');
+            out_.integer(number);
           }
-          writer_.EndObject();
-          writer_.EndObject();
+          out_.raw("}}");
         }
-        writer_.EndArray();
+        out_.raw(']');
         break;
       case Certificate::kTableauOmitted:
-        writer_.Key("tableau");
-        writer_.Null();
+        out_.raw(",\"tableau\":null");
         break;
       case Certificate::kTwoTuples:
         names("agree", account.agree);
@@ -285,23 +266,16 @@ class JsonWriter {
         names("second", account.second);
         break;
     }
-    writer_.EndObject();
+    out_.raw('}');
   }
 
   // The document's format: 2 allows references among closures, 3 the
   // derivation step, 4 references that drop names.
   static constexpr int kFormat = 4;
 
-  void writeWarnings(const std::vector<ProblemWarning>& warnings) {
-    writer_.Key("warnings");
-    const std::string value = warnings_json(warnings);
-    writer_.RawValue(value.data(), value.size(), rapidjson::kArrayType);
-  }
-
   const Problem& problem_;
   const EncodedNames names_;
-  JsonSink sink_;
-  rapidjson::Writer<JsonSink> writer_;
+  JsonStream out_;
   // The Zs written so far, by the line of the lost dependency that first
   // wrote each; and the last one written.
   std::unordered_map<const LostClosure*, std::int64_t> closureLines_;

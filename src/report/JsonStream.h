@@ -1,0 +1,67 @@
+#ifndef DEPKEEP_REPORT_JSON_STREAM_H_
+#define DEPKEEP_REPORT_JSON_STREAM_H_
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace depkeep {
+
+// JSON text put together from pieces the caller knows to be valid: literal
+// punctuation and keys, integers, and values already encoded (names, say).
+// It writes through a buffer of its own to `out`, since a large document has
+// a hundred million pieces; a general JSON writer checks each piece's place
+// and escapes every key, and spent most of its time doing so. It writes no
+// spaces. Flush() before `out` is read.
+class JsonStream {
+ public:
+  explicit JsonStream(std::ostream& out) : out_(out), buffer_(kBufferSize) {}
+  JsonStream(const JsonStream&) = delete;
+  JsonStream& operator=(const JsonStream&) = delete;
+
+  // `text` as it stands.
+  void raw(std::string_view text) {
+    reserve(text.size());
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void raw(char c) {
+    reserve(1);
+    buffer_[used_++] = c;
+  }
+  void integer(std::int64_t value) {
+    reserve(kLongestInteger);
+    char* const at = buffer_.data() + used_;
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + kLongestInteger, value).ptr - at);
+  }
+  void boolean(bool value) { raw(value ? std::string_view("true") : std::string_view("false")); }
+
+  void flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+  static constexpr std::size_t kLongestInteger = 20;  // "-9223372036854775808"
+
+  // Room for `count` more characters: a long name may need more than the
+  // buffer holds.
+  void reserve(std::size_t count) {
+    if (used_ + count <= buffer_.size()) return;
+    flush();
+    if (count > buffer_.size()) buffer_.resize(count);
+  }
+
+  std::ostream& out_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace depkeep
+
+#endif  // DEPKEEP_REPORT_JSON_STREAM_H_
