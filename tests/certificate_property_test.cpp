@@ -3,6 +3,7 @@
 // algorithm and the definition.
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <random>
 #include <sstream>
@@ -287,6 +288,38 @@ TEST(CertificatePropertyTest, LostClosuresAreWrittenByReference) {
   for (std::size_t at = 0; (at = json.str().find("\"closure\":[", at)) != std::string::npos; ++at)
     ++lists;
   EXPECT_EQ(lists, 2u) << json.str();
+}
+
+// A long document is written in blocks, some of them on a second thread
+// when they hold no lost dependency: every entry still comes once, in
+// order, and the lost ones' closures still expand to their Zs.
+TEST(CertificatePropertyTest, LongDocumentsKeepEveryEntryInOrder) {
+  const int n = 30000;
+  std::string schemas, dependencies;
+  for (int i = 0; i < n; ++i) {
+    const std::string a = "A" + std::to_string(i), b = "B" + std::to_string(i);
+    schemas += a + " " + b + "\n";
+    dependencies += a + " -> " + b + "\n";
+    // Lost ones in the first block, in the second, and in none after.
+    if (i == 5 || i == 10000 || i == 10001)
+      dependencies += a + " -> B" + std::to_string(i + 1) + "\n";
+  }
+  const Problem problem = read_problem(schemas + "\n" + dependencies);
+  const Analysis analysis = analyze(problem);
+  ASSERT_FALSE(analysis.preserved);
+  std::ostringstream json;
+  write_json(problem, analysis, json);
+  EXPECT_EQ(check_json_closures(problem, analysis, json.str()), std::vector<std::string>{});
+  rapidjson::Document document;
+  ASSERT_FALSE(document.Parse(json.str().c_str()).HasParseError());
+  const auto& entries = document["dependencies"].GetArray();
+  ASSERT_EQ(entries.Size(), static_cast<rapidjson::SizeType>(n + 3));
+  for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
+    const int d = static_cast<int>(i);
+    ASSERT_EQ(entries[i]["line"].GetInt64(), problem.dependencies->lineNumber(d));
+    ASSERT_EQ(entries[i]["preserved"].GetBool(), analysis.dependencies[i].preserved);
+    if (analysis.dependencies[i].preserved) ASSERT_EQ(entries[i]["steps"].Size(), 1u) << d;
+  }
 }
 
 // Lost Zs that overlap without holding the one written before: along a

@@ -21,8 +21,6 @@ class EncodedNames {
 
   const char* data(NameId id) const { return textBegin_ + start_[id]; }
   std::size_t size(NameId id) const { return start_[id + 1] - start_[id]; }
-  // Where data(id) will look, for fetching it ahead.
-  const std::size_t* start(NameId id) const { return &start_[id]; }
 
  private:
   rapidjson::StringBuffer text_;

@@ -3,12 +3,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "base/Epoch.h"
+#include "base/SideThread.h"
 #include "report/DesignJson.h"
 #include "report/JsonNames.h"
 #include "report/JsonStream.h"
@@ -18,10 +20,112 @@ namespace depkeep {
 
 namespace {
 
+// Dependencies are written in rounds of two blocks, the second on a side
+// thread when it holds no lost dependency (only those carry state from one
+// entry to the next): on the million the entries are most of the run's
+// time after deciding, and the second core is idle by then.
+constexpr int kBlock = 8192;
+
+// The pieces of the document that carry no state from one entry to the
+// next, written to one stream: keys, names, and the entries of preserved
+// dependencies.
+class Pieces {
+ public:
+  Pieces(const Problem& problem, const EncodedNames& names, JsonStream& out)
+      : problem_(problem), names_(names), out_(out) {}
+
+  // ,"TEXT": (the keys are the program's own, with nothing to escape).
+  void key(std::string_view text) {
+    out_.raw(",\"");
+    out_.raw(text);
+    out_.raw("\":");
+  }
+
+  void name(NameId id) { out_.raw(std::string_view(names_.data(id), names_.size(id))); }
+
+  // [NAME,...], under `text` when it is given.
+  template <typename Ids>
+  void names(std::string_view text, const Ids& ids) {
+    if (!text.empty()) key(text);
+    out_.raw('[');
+    bool first = true;
+    for (NameId id : ids) {
+      if (!first) out_.raw(',');
+      first = false;
+      name(id);
+    }
+    out_.raw(']');
+  }
+
+  // {"line":...,"left":[...],"right":[...],"preserved":... : the start of
+  // dependency i's entry.
+  void opening(int i, bool preserved) {
+    out_.raw("{\"line\":");
+    out_.integer(problem_.dependencies->lineNumber(i));
+    names("left", problem_.dependencies->leftIds(i));
+    names("right", problem_.dependencies->rightIds(i));
+    key("preserved");
+    out_.boolean(preserved);
+  }
+
+  // The rest of the entry of dependency i, which is preserved.
+  void steps(int i, const DependencyAccount& account) {
+    out_.raw(",\"steps\":[");
+    bool first = true;
+    for (const ProofStep& step : derivation(problem_, account, i)) {
+      out_.raw(first ? "{\"" : ",{\"");
+      first = false;
+      if (step.kind == ProofStep::Kind::kSchema) {
+        out_.raw("schema\":");
+        out_.integer(step.index + 1LL);
+      } else {
+        out_.raw(step.kind == ProofStep::Kind::kDependency ? "dependency\":" : "derivation\":");
+        out_.integer(problem_.dependencies->lineNumber(step.index));
+        if (step.from > 0) {
+          key("from");
+          out_.integer(step.from);
+        }
+      }
+      names("adds", step.adds);
+      out_.raw('}');
+    }
+    out_.raw("]}");
+  }
+
+  // The entries of dependencies [first, last), all preserved, each after
+  // a comma.
+  void preserved(const std::vector<DependencyAccount>& accounts, int first, int last) {
+    for (int i = first; i < last; ++i) {
+      prefetch(i, last);
+      out_.raw(',');
+      opening(i, true);
+      steps(i, accounts[static_cast<std::size_t>(i)]);
+    }
+  }
+
+  // Names are spread over memory: fetching those of the dependencies a
+  // little ahead of i, below `last`, overlaps their cache misses.
+  void prefetch(int i, int last) const {
+    const Dependencies& dependencies = *problem_.dependencies;
+    if (i + 16 < last) __builtin_prefetch(dependencies.leftIds(i + 16).begin());
+    if (i + 8 < last)
+      for (IdSpan side : {dependencies.leftIds(i + 8), dependencies.rightIds(i + 8)})
+        for (NameId id : side) __builtin_prefetch(names_.data(id));
+  }
+
+ private:
+  const Problem& problem_;
+  const EncodedNames& names_;
+  JsonStream& out_;
+};
+
 class JsonWriter {
  public:
   JsonWriter(const Problem& problem, std::ostream& out)
-      : problem_(problem), names_(*problem.dependencies->table()), out_(out) {}
+      : problem_(problem),
+        names_(*problem.dependencies->table()),
+        out_(out),
+        pieces_(problem, names_, out_) {}
 
   void write(const Analysis& analysis, const std::vector<ProblemWarning>& warnings) {
     out_.raw("{\"format\":");
@@ -29,16 +133,7 @@ class JsonWriter {
     key("preserved");
     out_.boolean(analysis.preserved);
     out_.raw(",\"dependencies\":[");
-    const Dependencies& dependencies = *problem_.dependencies;
-    for (int i = 0; i < dependencies.count(); ++i) {
-      // Names are spread over memory: fetching those of the dependencies a
-      // little ahead overlaps their cache misses.
-      if (i + 24 < dependencies.count()) prefetchSides(i + 24);
-      if (i + 16 < dependencies.count()) prefetchStarts(i + 16);
-      if (i + 8 < dependencies.count()) prefetchNames(i + 8);
-      if (i > 0) out_.raw(',');
-      writeDependency(i, analysis.dependencies[static_cast<std::size_t>(i)]);
-    }
+    writeDependencies(analysis.dependencies);
     out_.raw(']');
     key("lossless");
     writeLossless(analysis.lossless);
@@ -53,72 +148,53 @@ class JsonWriter {
   }
 
  private:
-  void prefetchSides(int i) const { __builtin_prefetch(problem_.dependencies->leftIds(i).begin()); }
-  void prefetchStarts(int i) const {
-    const Dependencies& dependencies = *problem_.dependencies;
-    for (IdSpan side : {dependencies.leftIds(i), dependencies.rightIds(i)})
-      for (NameId id : side) __builtin_prefetch(names_.start(id));
-  }
-  void prefetchNames(int i) const {
-    const Dependencies& dependencies = *problem_.dependencies;
-    for (IdSpan side : {dependencies.leftIds(i), dependencies.rightIds(i)})
-      for (NameId id : side) __builtin_prefetch(names_.data(id));
-  }
-
-  // ,"TEXT": (the keys are the program's own, with nothing to escape).
-  void key(std::string_view text) {
-    out_.raw(",\"");
-    out_.raw(text);
-    out_.raw("\":");
-  }
-
-  void name(NameId id) { out_.raw(std::string_view(names_.data(id), names_.size(id))); }
-
+  void key(std::string_view text) { pieces_.key(text); }
+  void name(NameId id) { pieces_.name(id); }
   template <typename Ids>
   void names(std::string_view text, const Ids& ids) {
-    key(text);
-    out_.raw('[');
-    bool first = true;
-    for (NameId id : ids) {
-      if (!first) out_.raw(',');
-      first = false;
-      name(id);
+    pieces_.names(text, ids);
+  }
+
+  void writeDependencies(const std::vector<DependencyAccount>& accounts) {
+    const int count = problem_.dependencies->count();
+    if (count == 0) return;
+    writeDependency(0, accounts[0]);
+    for (int first = 1; first < count; first += 2 * kBlock) {
+      const int middle = std::min(first + kBlock, count);
+      const int last = std::min(middle + kBlock, count);
+      const bool split = count >= kWorthASideThread && middle < last &&
+                         std::all_of(accounts.begin() + middle, accounts.begin() + last,
+                                     [](const DependencyAccount& a) { return a.preserved; });
+      if (!split) {
+        writeRange(accounts, first, last);
+        continue;
+      }
+      JsonStream second;
+      Pieces secondPieces(problem_, names_, second);
+      SideThread side([&] { secondPieces.preserved(accounts, middle, last); });
+      writeRange(accounts, first, middle);
+      side.join();
+      out_.raw(second.text());
     }
-    out_.raw(']');
+  }
+
+  // The entries of dependencies [first, last), each after a comma.
+  void writeRange(const std::vector<DependencyAccount>& accounts, int first, int last) {
+    for (int i = first; i < last; ++i) {
+      pieces_.prefetch(i, last);
+      out_.raw(',');
+      writeDependency(i, accounts[static_cast<std::size_t>(i)]);
+    }
   }
 
   void writeDependency(int i, const DependencyAccount& account) {
-    out_.raw("{\"line\":");
-    out_.integer(problem_.dependencies->lineNumber(i));
-    names("left", problem_.dependencies->leftIds(i));
-    names("right", problem_.dependencies->rightIds(i));
-    key("preserved");
-    out_.boolean(account.preserved);
+    pieces_.opening(i, account.preserved);
     if (account.preserved) {
-      out_.raw(",\"steps\":[");
-      bool first = true;
-      for (const ProofStep& step : derivation(problem_, account, i)) {
-        out_.raw(first ? "{\"" : ",{\"");
-        first = false;
-        if (step.kind == ProofStep::Kind::kSchema) {
-          out_.raw("schema\":");
-          out_.integer(step.index + 1LL);
-        } else {
-          out_.raw(step.kind == ProofStep::Kind::kDependency ? "dependency\":" : "derivation\":");
-          out_.integer(problem_.dependencies->lineNumber(step.index));
-          if (step.from > 0) {
-            key("from");
-            out_.integer(step.from);
-          }
-        }
-        names("adds", step.adds);
-        out_.raw('}');
-      }
-      out_.raw(']');
-    } else {
-      closure(i, *account.closure);
-      names("missing", account.missing);
+      pieces_.steps(i, account);
+      return;
     }
+    closure(i, *account.closure);
+    names("missing", account.missing);
     out_.raw('}');
   }
 
@@ -276,6 +352,7 @@ class JsonWriter {
   const Problem& problem_;
   const EncodedNames names_;
   JsonStream out_;
+  Pieces pieces_;
   // The Zs written so far, by the line of the lost dependency that first
   // wrote each; and the last one written.
   std::unordered_map<const LostClosure*, std::int64_t> closureLines_;

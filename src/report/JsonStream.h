@@ -1,6 +1,7 @@
 #ifndef DEPKEEP_REPORT_JSON_STREAM_H_
 #define DEPKEEP_REPORT_JSON_STREAM_H_
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -16,15 +17,22 @@ namespace depkeep {
 // It writes through a buffer of its own to `out`, since a large document has
 // a hundred million pieces; a general JSON writer checks each piece's place
 // and escapes every key, and spent most of its time doing so. It writes no
-// spaces. Flush() before `out` is read.
+// spaces. flush() before `out` is read.
 class JsonStream {
  public:
-  explicit JsonStream(std::ostream& out) : out_(out), buffer_(kBufferSize) {}
+  explicit JsonStream(std::ostream& out) : out_(&out), buffer_(kBufferSize) {}
+  // Keeps the text in memory, for text().
+  JsonStream() : buffer_(kBufferSize) {}
   JsonStream(const JsonStream&) = delete;
   JsonStream& operator=(const JsonStream&) = delete;
 
   // `text` as it stands.
   void raw(std::string_view text) {
+    if (out_ != nullptr && text.size() > kBufferSize) {
+      flush();
+      out_->write(text.data(), static_cast<std::streamsize>(text.size()));
+      return;
+    }
     reserve(text.size());
     std::memcpy(buffer_.data() + used_, text.data(), text.size());
     used_ += text.size();
@@ -40,10 +48,14 @@ class JsonStream {
   }
   void boolean(bool value) { raw(value ? std::string_view("true") : std::string_view("false")); }
 
+  // Hands what is buffered to `out` (nothing, in memory).
   void flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    if (out_ == nullptr) return;
+    out_->write(buffer_.data(), static_cast<std::streamsize>(used_));
     used_ = 0;
   }
+  // All the text, in memory.
+  std::string_view text() const { return {buffer_.data(), used_}; }
 
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
@@ -54,10 +66,10 @@ class JsonStream {
   void reserve(std::size_t count) {
     if (used_ + count <= buffer_.size()) return;
     flush();
-    if (count > buffer_.size()) buffer_.resize(count);
+    if (used_ + count > buffer_.size()) buffer_.resize(std::max(used_ + count, 2 * buffer_.size()));
   }
 
-  std::ostream& out_;
+  std::ostream* const out_ = nullptr;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };
