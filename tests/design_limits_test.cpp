@@ -1,6 +1,7 @@
 // The design account within its limits: keys cut at a count, closures
-// that would go round a ring, a cover that cannot finish, and a repair
-// over many lost dependencies each stop at their budgets and say so.
+// that would go round a ring, a cover that cannot finish, splits that
+// peel one dependency at a time, and a repair over many lost dependencies
+// each stop at their budgets and say so.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "design/BcnfSplit.h"
 #include "design/Closure.h"
 #include "design/Cover.h"
 #include "design/Design.h"
@@ -111,6 +113,32 @@ TEST(DesignLimitsTest, ACoverThatCannotFinishGivesUpEarly) {
     EXPECT_LE(closure.work() + run.ownWork, c.mostWork) << c.limit;
     EXPECT_EQ(run.hopeless, c.hopeless) << c.limit;
     EXPECT_EQ(cover.empty(), !c.done) << c.limit;
+  }
+}
+
+TEST(DesignLimitsTest, BcnfSplitsStopAtTheirLimit) {
+  // Pairs A_i -> B_i over the universe: each split peels one pair off a
+  // schema of up to 2n names and visits all of them, where the closures
+  // that find the splits take a few steps each; with 100,000 pairs that
+  // took two minutes. The last piece, a key A_0 ... A_n-1, costs its
+  // closures about 5n^2 steps.
+  const int n = 3000;
+  std::string text = "(A0)\n\n";
+  for (int i = 0; i < n; ++i) text += "A" + std::to_string(i) + " -> B" + std::to_string(i) + "\n";
+  const Problem problem = read_problem(text);
+  const std::size_t names = problem.dependencies->table()->size();
+  NameList universe;
+  for (std::size_t a = 0; a < names; ++a) universe.push_back(static_cast<NameId>(a));
+  const struct {
+    std::uint64_t limit;
+    bool done;
+  } cases[] = {{1'000'000, false}, {100'000'000, true}};
+  for (const auto& c : cases) {
+    Closure closure(*problem.dependencies, names);
+    std::vector<NameList> schemas;
+    EXPECT_EQ(bcnf_split(universe, closure, c.limit, schemas), c.done) << c.limit;
+    // Done: a schema for each pair, and the key.
+    EXPECT_EQ(schemas.size(), c.done ? n + 1u : 0u) << c.limit;
   }
 }
 

@@ -78,26 +78,41 @@ bool tsou_fischer(const NameList& start, Closure& closure, std::uint64_t workLim
 // schema S holding X -> A (A outside X) with X no superkey of S becomes
 // X+ & S and S - (X+ & S - X), a lossless step that keeps X -> A whole.
 // It keeps more dependencies than Tsou and Fischer alone, who then make
-// each piece BCNF. Gives up, returning the pieces so far unsplit, past
-// `workLimit`.
+// each piece BCNF. Gives up, returning the pieces so far unsplit, once the
+// closure's work and its own (a step a name of a piece, and a step a
+// dependency tried) pass `workLimit`: a chain of splits that each peel one
+// dependency off a large schema visits that schema once a split.
 std::vector<NameList> split_on_dependencies(const NameList& universe, Closure& closure,
                                             std::uint64_t workLimit) {
-  std::vector<NameList> pending{universe}, pieces;
+  // Each piece with the first dependency worth trying on it: one that
+  // split no schema holding the piece cannot split the piece (its left
+  // side lies outside, or its right side inside the left, or the left
+  // side is a superkey), nor can the one that split it.
+  struct Piece {
+    NameList names;
+    std::size_t from;
+  };
+  std::vector<Piece> pending{{universe, 0}};
+  std::vector<NameList> pieces;
   std::vector<std::uint32_t> inS(closure.nameCount(), 0), inClosure(closure.nameCount(), 0);
   std::uint32_t mark = 0, closed = 0;
+  std::uint64_t own = 0;
   while (!pending.empty()) {
-    NameList s = std::move(pending.back());
+    Piece piece = std::move(pending.back());
     pending.pop_back();
+    NameList& s = piece.names;
+    own += s.size();
     ++mark;
     for (NameId a : s) inS[a] = mark;
     closure.setScope(s);
     bool split = false;
-    for (std::size_t d = 0; d < closure.count() && !split; ++d) {
-      if (closure.work() > workLimit) {
+    for (std::size_t d = piece.from; d < closure.count() && !split; ++d) {
+      if (closure.work() + own > workLimit) {
         pieces.push_back(std::move(s));
-        for (NameList& rest : pending) pieces.push_back(std::move(rest));
+        for (Piece& rest : pending) pieces.push_back(std::move(rest.names));
         return pieces;
       }
+      ++own;
       const IdSpan left = closure.leftIds(d);
       const IdSpan right = closure.rightIds(d);
       if (!std::all_of(left.begin(), left.end(), [&](NameId a) { return inS[a] == mark; }) ||
@@ -111,14 +126,20 @@ std::vector<NameList> split_on_dependencies(const NameList& universe, Closure& c
       for (NameId a : closure.close(seed)) inClosure[a] = closed;
       if (std::all_of(s.begin(), s.end(), [&](NameId a) { return inClosure[a] == closed; }))
         continue;  // a superkey of S
-      NameList held, rest;
-      for (NameId a : s) {
-        const bool inLeft = std::find(left.begin(), left.end(), a) != left.end();
+      // The rest is S less what X adds, made in place: it is often S less
+      // a name or two.
+      own += s.size();
+      NameList held;
+      for (NameId a : s)
         if (inClosure[a] == closed) held.push_back(a);
-        if (inClosure[a] != closed || inLeft) rest.push_back(a);
-      }
-      pending.push_back(std::move(held));
-      pending.push_back(std::move(rest));
+      s.erase(std::remove_if(s.begin(), s.end(),
+                             [&](NameId a) {
+                               return inClosure[a] == closed &&
+                                      std::find(left.begin(), left.end(), a) == left.end();
+                             }),
+              s.end());
+      pending.push_back({std::move(held), d + 1});
+      pending.push_back({std::move(s), d + 1});
       split = true;
     }
     if (!split) pieces.push_back(std::move(s));
