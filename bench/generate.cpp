@@ -304,6 +304,21 @@ void hubs(long n) {
   }
 }
 
+// n schemas (Ai, Bi) with Ai -> Bi: the design account's BCNF split of
+// the universe peels one pair off at a time, each off a schema of up to 2n
+// names.
+void peel(long n) {
+  for (long i = 1; i <= n; ++i) {
+    names_line({named('A', i), named('B', i)}, "(", ")");
+    line_end();
+  }
+  line_end();
+  for (long i = 1; i <= n; ++i) {
+    out += named('A', i) + " -> " + named('B', i);
+    line_end();
+  }
+}
+
 void star(long n, const std::string& variant) {
   for (long i = 1; i <= n; ++i) {
     names_line({"K", named('A', i)}, "(", ")");
@@ -380,7 +395,7 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
-                 "funnel|ring|star|hashflood|hubs|keypairs|dense SIZE "
+                 "funnel|ring|star|hashflood|hubs|peel|keypairs|dense SIZE "
                  "[broken|reversed|widened|rings|chain|repeated]\n");
     return 2;
   }
@@ -436,6 +451,8 @@ int main(int argc, char** argv) {
     hashflood(n);
   } else if (family == "hubs") {
     hubs(n);
+  } else if (family == "peel") {
+    peel(n);
   } else {
     std::fprintf(stderr, "unknown family: %s\n", family.c_str());
     return 2;
