@@ -55,16 +55,19 @@ void Closure::ready() {
   for (std::size_t d = 0; d < count; ++d)
     for (NameId a : leftIds(d)) watchers_[watchBegin[a]++] = static_cast<std::uint32_t>(d);
   for (std::size_t a = 0; a < nameCount_; ++a) nameStates_[a].watchEnd = watchBegin[a];
-  findComponents();
 }
 
 void Closure::findComponents() {
+  // Found when first needed: closures that only answer reaches() never
+  // need them, and on a large problem they cost as much as ready().
+  if (componentsFound_) return;
+  componentsFound_ = true;
   IdLists edges;
   for (std::size_t a = 0; a < nameCount_; ++a) {
     const NameState& name = nameStates_[a];
     for (std::uint32_t w = name.watchBegin; w < name.watchEnd; ++w) {
       const std::uint32_t d = watchers_[w];
-      if (dependencies_[d].leftSize == 1)
+      if ((dependencies_[d].leftSize & ~kOff) == 1)  // switched off or not
         for (NameId b : rightIds(d)) edges.push(b);
     }
     edges.close();
@@ -77,6 +80,7 @@ void Closure::findComponents() {
 
 template <typename Visit>
 void Closure::forEachFirstOfCycle(const NameList& seed, Visit visit) {
+  findComponents();
   const std::uint32_t epoch = next_epoch(seedEpoch_, componentSeedAt_);
   for (NameId a : seed) {
     const std::uint32_t c = component_[a];
@@ -128,6 +132,7 @@ std::vector<int> Closure::dependenciesWithin(const NameList& names) {
 }
 
 void Closure::setScope(const NameId* first, const NameId* last) {
+  findComponents();
   if (++scopeEpoch_ == 0) {
     for (NameState& name : nameStates_) name.scope = 0;
     std::fill(componentScopeAt_.begin(), componentScopeAt_.end(), 0);

@@ -103,7 +103,7 @@ class Closure {
   void start(const NameId* first, const NameId* last);
   void nextEpoch();
   // Names that imply each other through single-name left sides share a
-  // component.
+  // component. Once.
   void findComponents();
   // Calls visit(name, component) for the first name of `seed` on each
   // component.
@@ -153,6 +153,7 @@ class Closure {
   std::vector<NameState> nameStates_;
   std::ptrdiff_t switchedOff_ = 0;
 
+  bool componentsFound_ = false;
   std::vector<std::uint32_t> component_;       // by name
   std::vector<std::uint32_t> componentScope_;  // by component: its names in the scope
   std::vector<std::uint32_t> componentScopeAt_, componentSeedAt_;  // epoch stamps
