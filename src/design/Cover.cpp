@@ -6,6 +6,7 @@
 
 #include "base/Hash.h"
 #include "base/KeepMarked.h"
+#include "base/RadixSort.h"
 #include "problem/Dependencies.h"
 
 namespace depkeep {
@@ -13,26 +14,30 @@ namespace depkeep {
 namespace {
 
 // Keeps the first of each equal pair of dependencies, in order. Equal ones
-// hash alike, so only those of one hash are compared in full; the hash is
-// keyed, so that no input can make many unequal ones collide.
+// hash alike, so only those whose hashes share their top half are compared
+// in full; the hash is keyed, so that no input can make many unequal ones
+// collide. Each hash's top half and the index share one word, sorted by
+// the top half alone: the indexes of a run stay in order. (Indexes fit
+// the low half: the closures index every name of every side in 32 bits.)
 void drop_repeats(std::vector<CoverDependency>& cover) {
   const std::uint64_t key = process_hash_key();
-  std::vector<std::pair<std::uint64_t, std::size_t>> byHash(cover.size());
-  for (std::size_t i = 0; i < cover.size(); ++i) {
-    byHash[i] = {mix_ids(mix64(key ^ cover[i].right), cover[i].left), i};
-  }
-  std::sort(byHash.begin(), byHash.end());
+  constexpr std::uint64_t kTopHalf = ~std::uint64_t{0} << 32;
+  std::vector<std::uint64_t> byHash(cover.size());
+  for (std::size_t i = 0; i < cover.size(); ++i)
+    byHash[i] = (mix_ids(mix64(key ^ cover[i].right), cover[i].left) & kTopHalf) | i;
+  radix_sort_by_top_bytes(byHash, 4);
+  auto index = [&](std::size_t k) { return static_cast<std::size_t>(byHash[k] & ~kTopHalf); };
   std::vector<bool> keep(cover.size(), true);
   for (std::size_t run = 0; run < byHash.size();) {
     std::size_t end = run + 1;
-    while (end < byHash.size() && byHash[end].first == byHash[run].first) ++end;
+    while (end < byHash.size() && (byHash[end] & kTopHalf) == (byHash[run] & kTopHalf)) ++end;
     // Within a run, in order: each is dropped when an earlier kept one equals it.
     for (std::size_t i = run + 1; i < end; ++i) {
-      const CoverDependency& now = cover[byHash[i].second];
+      const CoverDependency& now = cover[index(i)];
       for (std::size_t j = run; j < i; ++j) {
-        const CoverDependency& before = cover[byHash[j].second];
-        if (keep[byHash[j].second] && before.right == now.right && before.left == now.left) {
-          keep[byHash[i].second] = false;
+        const CoverDependency& before = cover[index(j)];
+        if (keep[index(j)] && before.right == now.right && before.left == now.left) {
+          keep[index(i)] = false;
           break;
         }
       }
@@ -67,12 +72,18 @@ std::vector<CoverDependency> cover_candidates(const Dependencies& dependencies) 
   std::size_t rights = 0;
   for (int d = 0; d < dependencies.count(); ++d) rights += dependencies.rightIds(d).size();
   candidates.reserve(rights);
+  NameList outside;
   for (int d = 0; d < dependencies.count(); ++d) {
     const IdSpan left = dependencies.leftIds(d);
     NameList sorted(left.begin(), left.end());
     std::sort(sorted.begin(), sorted.end());
+    outside.clear();
     for (NameId a : dependencies.rightIds(d))
-      if (!std::binary_search(sorted.begin(), sorted.end(), a)) candidates.push_back({sorted, a});
+      if (!std::binary_search(sorted.begin(), sorted.end(), a)) outside.push_back(a);
+    // The last takes the sorted side itself: millions of small lists are
+    // most of the listing's time.
+    for (std::size_t k = 0; k + 1 < outside.size(); ++k) candidates.push_back({sorted, outside[k]});
+    if (!outside.empty()) candidates.push_back({std::move(sorted), outside.back()});
   }
   drop_repeats(candidates);
   return candidates;
