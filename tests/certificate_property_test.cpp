@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -71,6 +72,37 @@ TEST(CertificatePropertyTest, HubNamesInManySchemas) {
     const std::string text = reference::to_text(expected);
     const Problem problem = read_problem(text);
     check(expected, problem, analyze(problem), text);
+  }
+}
+
+// Names in more than 64 left sides: a walk counts such a side down by its
+// other names and checks the hub names once those are in, and takes the
+// sides a name completes in the same order either way. Chains of schemas
+// with random dependencies whose left sides all hold a hub or two.
+TEST(CertificatePropertyTest, HubNamesInManyLeftSides) {
+  std::mt19937 random(91);
+  const reference::Names hubs = {"H1", "H2", "H3"};
+  for (int round = 0; round < 4 && !HasFailure(); ++round) {
+    reference::Problem expected;
+    const int n = 12;
+    auto a = [](int i) { return "A" + std::to_string(i); };
+    for (int i = 1; i < n; ++i) expected.schemas.push_back({a(i), a(i + 1)});
+    expected.schemas.push_back({"H1", "H2", a(1)});
+    expected.schemas.push_back({"H3", a(n / 2)});
+    for (int i = 1; i < n; ++i) expected.fds.push_back({{a(i)}, {a(i + 1)}});
+    for (int d = 0; d < 500; ++d) {
+      reference::Fd fd{{hubs[random() % 3]}, {a(1 + random() % n)}};
+      if (random() % 2) fd.left.push_back(hubs[random() % 3]);
+      fd.left.push_back(random() % 3 ? a(1 + random() % n) : "B" + std::to_string(random() % 60));
+      std::sort(fd.left.begin(), fd.left.end());
+      fd.left.erase(std::unique(fd.left.begin(), fd.left.end()), fd.left.end());
+      expected.fds.push_back(fd);
+    }
+    const std::string text = reference::to_text(expected);
+    const Problem problem = read_problem(text);
+    check(expected, problem, analyze(problem), text);
+    // Every walk remembered: a side taken too early would take in a Z.
+    check(expected, problem, analyze_with_memo_after(problem, 0), text);
   }
 }
 

@@ -36,6 +36,20 @@ LeftSides::LeftSides(const EngineIndex& index, const std::vector<Id>& walked) : 
   }
   if (!byLeft.empty()) members_.close();
   sidesOf_ = names_.transpose(index.nameCount());
+  for (Id a = 0; a < index.nameCount() && !anyHub_; ++a) anyHub_ = hub(a);
+  if (anyHub_) {
+    IdLists counters;  // by side
+    counterCount_.assign(names_.count(), 0);
+    for (Id h = 0; h < names_.count(); ++h) {
+      for (Id a : names_[h])
+        if (!hub(a)) counters.push(a);
+      if (counters.items.size() == counters.begin.back() && !names_[h].empty())
+        counters.push(*names_[h].begin());
+      counterCount_[h] = static_cast<Id>(counters.items.size() - counters.begin.back());
+      counters.close();
+    }
+    counted_ = counters.transpose(index.nameCount());
+  }
   // Only a side whose every name some dependency gives can come to lie in
   // the Z of another; the others are not worth remembering.
   std::vector<char> given(index.nameCount(), 0);

@@ -31,6 +31,17 @@ class LeftSides {
   // grown from it worth remembering.
   bool reachable(Id h) const { return reachable_[h] != 0; }
 
+  // A name in more than kHubSides sides is a hub. A walk counts a side
+  // down only by its counters, its names that are no hub (or, when all
+  // are, its first name), and checks the hubs once the counters are in:
+  // otherwise a name in m sides would cost each of m walks m steps.
+  static constexpr std::size_t kHubSides = 64;
+  bool anyHub() const { return anyHub_; }
+  bool hub(Id name) const { return sidesOf_[name].size() > kHubSides; }
+  // The sides that `name` counts for, ascending; how many counters side h has.
+  IdSpan countedSidesOf(Id name) const { return counted_[name]; }
+  Id counterCount(Id h) const { return counterCount_[h]; }
+
   // The sides, downstream first: a side whose Z may hold another side
   // comes after it. `nodes` gives each name's node of names that imply
   // one another, which is that order when no side has several names.
@@ -43,6 +54,9 @@ class LeftSides {
   IdLists sidesOf_;         // sides by name
   std::vector<Id> sideOf_;  // by dependency, or kNoSide
   std::vector<char> reachable_;
+  bool anyHub_ = false;
+  IdLists counted_;               // sides by counter name, when some name is a hub
+  std::vector<Id> counterCount_;  // by side, when some name is a hub
 };
 
 }  // namespace depkeep

@@ -32,7 +32,8 @@ class ZWalker::Walk {
         replayAll_(log != nullptr && replayAll),
         epoch_(next_epoch(walker.epoch_, walker.inZAt_, walker.neededAt_, walker.takenAt_,
                           walker.queuedAt_, walker.fullAt_, walker.holdsTargetAt_,
-                          walker.reachableAt_, walker.sideMetAt_, walker.replayedAt_)),
+                          walker.reachableAt_, walker.sideMetAt_, walker.replayedAt_,
+                          walker.hubTakenAt_, walker.waitingAt_)),
         z_(walker.z_),
         queue_(walker.queue_),
         urgent_(walker.urgent_),
@@ -123,6 +124,10 @@ class ZWalker::Walk {
            w_.zMemos_[side_] == nullptr && w_.memoBytes() < kMemoBudget;
   }
   bool takeSide(Id h, bool toFixpoint);
+  // Counts down the sides of `a`, a name just taken up, and takes each
+  // side it completes, in the order of a's sides; true when one of them
+  // reached every target.
+  bool countSides(Id a, bool toFixpoint);
   End walk(bool toFixpoint);
   void rememberZ(End end);
 

@@ -41,6 +41,10 @@ void ZWalker::indexSides(const std::vector<Id>& walked) {
   sideMetAt_.assign(sides_->count(), 0);
   replayedAt_.assign(sides_->count(), 0);
   sideMissing_.assign(sides_->count(), 0);
+  const std::size_t hubNames = sides_->anyHub() ? index_.nameCount() : 0;
+  hubTakenAt_.assign(hubNames, 0);
+  waitingAt_.assign(hubNames, 0);
+  waiting_.assign(hubNames, {});
 }
 
 bool ZWalker::decideGroup(Id side, const std::vector<Id>& members) {
@@ -172,6 +176,57 @@ bool ZWalker::Walk::takeSide(Id h, bool toFixpoint) {
   return false;
 }
 
+bool ZWalker::Walk::countSides(Id a, bool toFixpoint) {
+  // Each of a side's names counts it down as it is taken up here (names
+  // that came with a remembered Z do not, which only forgoes a shortcut).
+  const LeftSides& sides = *w_.sides_;
+  auto countDown = [&](Id h, Id counters) {
+    if (w_.sideMetAt_[h] != epoch_) {
+      w_.sideMetAt_[h] = epoch_;
+      w_.sideMissing_[h] = counters - 1;
+    } else {
+      --w_.sideMissing_[h];
+    }
+    return w_.sideMissing_[h] == 0;
+  };
+  if (!sides.anyHub()) {
+    for (Id h : sides.sidesOf(a))
+      if (countDown(h, static_cast<Id>(sides.names(h).size())) && takeSide(h, toFixpoint))
+        return true;
+    return false;
+  }
+  // With hubs, a side is complete once its counters are in and its hubs
+  // have been taken up; it waits on the first hub still missing.
+  std::vector<Id>& complete = w_.completeSides_;
+  complete.clear();
+  const bool hub = sides.hub(a);
+  if (hub) {
+    w_.hubTakenAt_[a] = epoch_;
+    if (w_.waitingAt_[a] == epoch_) complete.swap(w_.waiting_[a]);
+    w_.waitingAt_[a] = 0;
+  }
+  for (Id h : sides.countedSidesOf(a))
+    if (countDown(h, sides.counterCount(h))) complete.push_back(h);
+  // The sides of a name are ascending, and so they are taken here.
+  if (hub) std::sort(complete.begin(), complete.end());
+  for (Id h : complete) {
+    const IdSpan names = sides.names(h);
+    const auto missing = std::find_if(names.begin(), names.end(), [&](Id b) {
+      return sides.hub(b) && w_.hubTakenAt_[b] != epoch_;
+    });
+    if (missing == names.end()) {
+      if (takeSide(h, toFixpoint)) return true;
+      continue;
+    }
+    if (w_.waitingAt_[*missing] != epoch_) {
+      w_.waitingAt_[*missing] = epoch_;
+      w_.waiting_[*missing].clear();
+    }
+    w_.waiting_[*missing].push_back(h);
+  }
+  return false;
+}
+
 ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
   while (toFixpoint || remaining_ > 0 || lostOne_) {
     if (deferred_ != kNoName && urgentHead_ == urgent_.size()) enqueueDeferred();
@@ -204,19 +259,7 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
           if (log_ != nullptr) log_->end();
         }
       }
-      if (w_.sides_ == nullptr) continue;
-      for (Id h : w_.sides_->sidesOf(a)) {
-        // Each of its names counts it down as it is taken up here (names
-        // that came with a remembered Z do not, which only forgoes a
-        // shortcut).
-        if (w_.sideMetAt_[h] != epoch_) {
-          w_.sideMetAt_[h] = epoch_;
-          w_.sideMissing_[h] = static_cast<Id>(w_.sides_->names(h).size() - 1);
-        } else {
-          --w_.sideMissing_[h];
-        }
-        if (w_.sideMissing_[h] == 0 && takeSide(h, toFixpoint)) return End::kReached;
-      }
+      if (w_.sides_ != nullptr && countSides(a, toFixpoint)) return End::kReached;
       continue;
     }
     Id s;
