@@ -32,8 +32,9 @@ class ZWalker::Walk {
         replayAll_(log != nullptr && replayAll),
         epoch_(next_epoch(walker.epoch_, walker.inZAt_, walker.neededAt_, walker.takenAt_,
                           walker.queuedAt_, walker.fullAt_, walker.holdsTargetAt_,
-                          walker.reachableAt_, walker.sideMetAt_, walker.replayedAt_,
-                          walker.hubTakenAt_, walker.waitingAt_)),
+                          walker.holdsKnownAt_, walker.openTargetAt_, walker.reachableAt_,
+                          walker.sideMetAt_, walker.replayedAt_, walker.hubTakenAt_,
+                          walker.waitingAt_)),
         z_(walker.z_),
         queue_(walker.queue_),
         urgent_(walker.urgent_),
@@ -41,7 +42,8 @@ class ZWalker::Walk {
         targetNodes_(walker.targetNodes_),
         lacking_(walker.lacking_),
         distinctTargets_(walker.distinctTargets_),
-        targetSchemas_(walker.targetSchemas_) {}
+        targetSchemas_(walker.targetSchemas_),
+        openTargets_(walker.openTargets_) {}
 
   bool run();
   // Grows Z from the left side to the fixpoint, and makes a memo of it; null
@@ -94,8 +96,12 @@ class ZWalker::Walk {
   void enqueue(Id s) {
     if (w_.queuedAt_[s] == epoch_ || w_.fullAt_[s] == epoch_) return;
     w_.queuedAt_[s] = epoch_;
-    (w_.holdsTargetAt_[s] == epoch_ ? urgent_ : queue_).push_back(s);
+    (holdsTarget(s) ? urgent_ : queue_).push_back(s);
   }
+  // Whether schema s holds a target that was not in Z when the walk began.
+  bool holdsTarget(Id s);
+  // Lists those schemas in targetSchemas_, once a walk.
+  void listTargetSchemas();
   // Queues the schemas of `a`, a name that just joined Z. Those of a name
   // in many schemas wait until the schemas among them that hold a target
   // have been visited, which often ends the walk: walks that each reach
@@ -147,8 +153,10 @@ class ZWalker::Walk {
   std::vector<Id>& targetNodes_;
   std::vector<Id>& lacking_;
   std::vector<Id>& distinctTargets_;
-  std::vector<Id>& targetSchemas_;  // the schemas that hold a target, each once
-  Id deferred_ = kNoName;           // a name whose schemas wait to be queued
+  std::vector<Id>& targetSchemas_;  // the schemas that hold a target, once listed, ascending
+  bool targetSchemasListed_ = false;
+  std::vector<Id>& openTargets_;  // the targets not in Z when the walk began
+  Id deferred_ = kNoName;         // a name whose schemas wait to be queued
   std::size_t remaining_ = 0;
   bool lostOne_ = false;
   std::size_t work_ = 0;     // what the walk cost, to tell whether its Z is worth remembering

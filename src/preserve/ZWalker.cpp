@@ -22,7 +22,9 @@ ZWalker::ZWalker(const EngineIndex& index, NodeClosure& closure, std::size_t mem
       reachableAt_(closure.nodeCount(), 0),
       queuedAt_(index.schemaCount(), 0),
       fullAt_(index.schemaCount(), 0),
-      holdsTargetAt_(index.schemaCount(), 0) {}
+      holdsTargetAt_(index.schemaCount(), 0),
+      holdsKnownAt_(index.schemaCount(), 0),
+      openTargetAt_(index.nameCount(), 0) {}
 
 ZWalker::~ZWalker() = default;
 
@@ -81,6 +83,7 @@ bool ZWalker::grow(Id side, const std::vector<Id>& left, const std::vector<Id>& 
 }
 
 void ZWalker::Walk::start() {
+  openTargets_.clear();  // none but run()'s
   distinctTargets_.clear();
   for (Id t : targets_) {
     if (w_.neededAt_[t] == epoch_) continue;
@@ -114,15 +117,15 @@ bool ZWalker::Walk::run() {
     if (w_.inZAt_[t] != epoch_ && index_.schemasOf(t).empty() && !lose(t)) return false;
 
   // A target joins Z only through a schema that holds it, so such schemas
-  // are visited first, as soon as Z meets them.
-  targetSchemas_.clear();
+  // are visited first, as soon as Z meets them. Which schemas those are is
+  // found as Z meets them: a target in many schemas, listed by every walk,
+  // cost m walks that never meet them m times that many steps.
+  openTargets_.clear();
   for (Id t : distinctTargets_)
-    if (w_.inZAt_[t] != epoch_)
-      for (Id s : index_.schemasOf(t)) {
-        if (w_.holdsTargetAt_[s] == epoch_) continue;
-        w_.holdsTargetAt_[s] = epoch_;
-        targetSchemas_.push_back(s);
-      }
+    if (w_.inZAt_[t] != epoch_) {
+      openTargets_.push_back(t);
+      w_.openTargetAt_[t] = epoch_;
+    }
   const End end = walk(false);
   w_.walkWork_ += work_;
   if (end == End::kOutOfReach) return false;
@@ -330,6 +333,7 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
 void ZWalker::Walk::enqueueSchemasOf(Id a, bool toFixpoint) {
   const IdSpan schemas = index_.schemasOf(a);
   constexpr std::size_t kMany = 64;
+  if (!toFixpoint && schemas.size() > kMany) listTargetSchemas();
   if (toFixpoint || schemas.size() <= kMany || targetSchemas_.size() * 8 >= schemas.size()) {
     for (Id s : schemas) enqueue(s);
     return;
@@ -339,15 +343,48 @@ void ZWalker::Walk::enqueueSchemasOf(Id a, bool toFixpoint) {
   holding.clear();
   for (Id s : targetSchemas_)
     if (std::binary_search(schemas.begin(), schemas.end(), s)) holding.push_back(s);
-  std::sort(holding.begin(), holding.end());
   for (Id s : holding) enqueue(s);
   deferred_ = a;
 }
 
 void ZWalker::Walk::enqueueDeferred() {
   for (Id s : index_.schemasOf(deferred_))
-    if (w_.holdsTargetAt_[s] != epoch_) enqueue(s);
+    if (!holdsTarget(s)) enqueue(s);
   deferred_ = kNoName;
+}
+
+bool ZWalker::Walk::holdsTarget(Id s) {
+  if (w_.holdsKnownAt_[s] == epoch_) return w_.holdsTargetAt_[s] == epoch_;
+  w_.holdsKnownAt_[s] = epoch_;
+  bool holds;
+  constexpr std::size_t kFewTargets = 8;
+  if (openTargets_.size() <= kFewTargets) {
+    holds = std::any_of(openTargets_.begin(), openTargets_.end(), [&](Id t) {
+      const IdSpan holders = index_.schemasOf(t);
+      return std::binary_search(holders.begin(), holders.end(), s);
+    });
+  } else {
+    const IdSpan names = index_.schema(s);
+    holds = std::any_of(names.begin(), names.end(),
+                        [&](Id a) { return w_.openTargetAt_[a] == epoch_; });
+  }
+  if (holds) w_.holdsTargetAt_[s] = epoch_;
+  return holds;
+}
+
+void ZWalker::Walk::listTargetSchemas() {
+  if (targetSchemasListed_) return;
+  targetSchemasListed_ = true;
+  targetSchemas_.clear();
+  for (Id t : openTargets_)
+    for (Id s : index_.schemasOf(t)) targetSchemas_.push_back(s);
+  std::sort(targetSchemas_.begin(), targetSchemas_.end());
+  targetSchemas_.erase(std::unique(targetSchemas_.begin(), targetSchemas_.end()),
+                       targetSchemas_.end());
+  for (Id s : targetSchemas_) {
+    w_.holdsKnownAt_[s] = epoch_;
+    w_.holdsTargetAt_[s] = epoch_;
+  }
 }
 
 bool ZWalker::Walk::givenInOneStep(Id a, Id s) {

@@ -130,6 +130,8 @@ class ZWalker {
   std::vector<std::uint32_t> inZAt_, neededAt_, takenAt_;         // by name
   std::vector<std::uint32_t> reachableAt_;                        // by node
   std::vector<std::uint32_t> queuedAt_, fullAt_, holdsTargetAt_;  // by schema
+  std::vector<std::uint32_t> holdsKnownAt_;                       // by schema
+  std::vector<std::uint32_t> openTargetAt_;                       // by name
   std::vector<std::uint32_t> sideMetAt_, replayedAt_;             // by side
   std::vector<Id> sideMissing_;                                   // by side
   // Sides whose counters are in, waiting for a hub name, by that name.
@@ -137,7 +139,7 @@ class ZWalker {
   std::vector<std::vector<Id>> waiting_;               // by name, when some name is a hub
   // Lists kept from walk to walk for their storage.
   std::vector<Id> z_, queue_, urgent_, seeds_, targetNodes_, lacking_, distinctTargets_, groupLeft_,
-      groupTargets_, targetSchemas_, targetSchemasOfName_, sideLeft_, completeSides_;
+      groupTargets_, targetSchemas_, targetSchemasOfName_, sideLeft_, completeSides_, openTargets_;
   // The sides that the last logged walk met with no Z remembered, in order.
   std::vector<Id> unremembered_;
 };
