@@ -319,6 +319,30 @@ void peel(long n) {
   }
 }
 
+// One schema (A1, A2) with A1 -> A2, and n dependencies A1 Bj -> A2: A1
+// lies in n left sides, which each walk that takes up A1 counted down.
+void left_hub(long n) {
+  out += "(A1, A2)\n\nA1 -> A2\n";
+  for (long j = 1; j <= n; ++j) {
+    out += "A1 " + named('B', j) + " -> A2";
+    line_end();
+  }
+}
+
+// n schemas (B, Ci) and n lost dependencies Zj Wj -> B: each walk listed
+// the n schemas that hold its target, and never met one.
+void target_hub(long n) {
+  for (long i = 1; i <= n; ++i) {
+    names_line({"B", named('C', i)}, "(", ")");
+    line_end();
+  }
+  line_end();
+  for (long j = 1; j <= n; ++j) {
+    out += named('Z', j) + ' ' + named('W', j) + " -> B";
+    line_end();
+  }
+}
+
 void star(long n, const std::string& variant) {
   for (long i = 1; i <= n; ++i) {
     names_line({"K", named('A', i)}, "(", ")");
@@ -395,7 +419,7 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
-                 "funnel|ring|star|hashflood|hubs|peel|keypairs|dense SIZE "
+                 "funnel|ring|star|hashflood|hubs|peel|lefthub|targethub|keypairs|dense SIZE "
                  "[broken|reversed|widened|rings|chain|repeated]\n");
     return 2;
   }
@@ -453,6 +477,10 @@ int main(int argc, char** argv) {
     hubs(n);
   } else if (family == "peel") {
     peel(n);
+  } else if (family == "lefthub") {
+    left_hub(n);
+  } else if (family == "targethub") {
+    target_hub(n);
   } else {
     std::fprintf(stderr, "unknown family: %s\n", family.c_str());
     return 2;
