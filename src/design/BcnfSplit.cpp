@@ -105,8 +105,9 @@ std::vector<NameList> split_on_dependencies(const NameList& universe, Closure& c
     ++mark;
     for (NameId a : s) inS[a] = mark;
     closure.setScope(s);
-    bool split = false;
-    for (std::size_t d = piece.from; d < closure.count() && !split; ++d) {
+    // The first dependency that splits S, if any.
+    std::size_t splitter = closure.count();
+    for (std::size_t d = piece.from; d < closure.count(); ++d) {
       if (closure.work() + own > workLimit) {
         pieces.push_back(std::move(s));
         for (Piece& rest : pending) pieces.push_back(std::move(rest.names));
@@ -126,23 +127,28 @@ std::vector<NameList> split_on_dependencies(const NameList& universe, Closure& c
       for (NameId a : closure.close(seed)) inClosure[a] = closed;
       if (std::all_of(s.begin(), s.end(), [&](NameId a) { return inClosure[a] == closed; }))
         continue;  // a superkey of S
-      // The rest is S less what X adds, made in place: it is often S less
-      // a name or two.
-      own += s.size();
-      NameList held;
-      for (NameId a : s)
-        if (inClosure[a] == closed) held.push_back(a);
-      s.erase(std::remove_if(s.begin(), s.end(),
-                             [&](NameId a) {
-                               return inClosure[a] == closed &&
-                                      std::find(left.begin(), left.end(), a) == left.end();
-                             }),
-              s.end());
-      pending.push_back({std::move(held), d + 1});
-      pending.push_back({std::move(s), d + 1});
-      split = true;
+      splitter = d;
+      break;
     }
-    if (!split) pieces.push_back(std::move(s));
+    if (splitter == closure.count()) {
+      pieces.push_back(std::move(s));
+      continue;
+    }
+    // The rest is S less what X adds, made in place: it is often S less a
+    // name or two.
+    own += s.size();
+    const IdSpan left = closure.leftIds(splitter);
+    NameList held;
+    for (NameId a : s)
+      if (inClosure[a] == closed) held.push_back(a);
+    s.erase(std::remove_if(s.begin(), s.end(),
+                           [&](NameId a) {
+                             return inClosure[a] == closed &&
+                                    std::find(left.begin(), left.end(), a) == left.end();
+                           }),
+            s.end());
+    pending.push_back({std::move(held), splitter + 1});
+    pending.push_back({std::move(s), splitter + 1});
   }
   return pieces;
 }

@@ -154,9 +154,9 @@ class ZWalker::Walk {
   std::vector<Id>& lacking_;
   std::vector<Id>& distinctTargets_;
   std::vector<Id>& targetSchemas_;  // the schemas that hold a target, once listed, ascending
+  std::vector<Id>& openTargets_;    // the targets not in Z when the walk began
   bool targetSchemasListed_ = false;
-  std::vector<Id>& openTargets_;  // the targets not in Z when the walk began
-  Id deferred_ = kNoName;         // a name whose schemas wait to be queued
+  Id deferred_ = kNoName;  // a name whose schemas wait to be queued
   std::size_t remaining_ = 0;
   bool lostOne_ = false;
   std::size_t work_ = 0;     // what the walk cost, to tell whether its Z is worth remembering
