@@ -1,7 +1,8 @@
 // The design account within its limits: keys cut at a count, closures
-// that would go round a ring, a cover that cannot finish, splits that
-// peel one dependency at a time, and a repair over many lost dependencies
-// each stop at their budgets and say so.
+// that would go round a ring, a cover that cannot finish, long walks for
+// a schema's hints, splits that peel one dependency at a time, and a
+// repair over many lost dependencies each stop at their budgets and say
+// so.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,70 @@ TEST(DesignLimitsTest, ACoverThatCannotFinishGivesUpEarly) {
     EXPECT_LE(closure.work() + run.ownWork, c.mostWork) << c.limit;
     EXPECT_EQ(run.hopeless, c.hopeless) << c.limit;
     EXPECT_EQ(cover.empty(), !c.done) << c.limit;
+  }
+}
+
+// K on the left of many dependencies sends each schema holding it to find
+// its hints through the dependencies that add to its names; B on the
+// right of many makes that walk long, and it used to be uncounted and
+// done again for every copy of a line.
+std::string schemas_on_long_walks(const std::vector<std::string>& lines, int walk) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  text += "\nK -> B\nB -> K\n";
+  for (int j = 0; j < 4300; ++j)
+    text += "K, X" + std::to_string(j) + " -> Y" + std::to_string(j) + "\n";
+  for (int j = 0; j < walk; ++j)
+    text += "Z" + std::to_string(j) + ", W" + std::to_string(j) + " -> B\n";
+  return text;
+}
+
+TEST(DesignLimitsTest, WalksForHintsAreCountedAndNotRepeated) {
+  // Each walk reads 20,000 dependencies; the account spends some
+  // 15,000,000 steps on its closures before the first schema.
+  const int walk = 20'000;
+  const std::vector<std::string> copies(300, "K B");
+  std::vector<std::string> distinct;
+  for (int i = 0; i < 300; ++i) distinct.push_back("K B C" + std::to_string(i));
+  enum class Expect { kAllDecided, kSomeCut, kFirstSpent };
+  const struct {
+    const char* what;
+    const std::vector<std::string>& lines;
+    std::uint64_t budget;
+    Expect expect;
+  } cases[] = {
+      // One walk for all the copies: 300 would pass the total.
+      {"copies", copies, 1'000'000, Expect::kAllDecided},
+      // Each distinct line walks again, and the account pays for it.
+      {"distinct", distinct, 1'000'000, Expect::kSomeCut},
+      // A walk longer than the schema's own budget leaves it undecided.
+      {"short budget", copies, walk / 2, Expect::kFirstSpent},
+  };
+  for (const auto& c : cases) {
+    const Problem problem = read_problem(schemas_on_long_walks(c.lines, walk));
+    DesignLimits limits;
+    limits.budget = c.budget;
+    limits.totalBudget = 25'000'000;
+    const DesignAccount account =
+        design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
+    ASSERT_EQ(account.schemas.size(), c.lines.size()) << c.what;
+    std::size_t decided = 0;
+    for (const SchemaDesign& schema : account.schemas)
+      if (schema.normalForm != NormalForm::kUndecided) ++decided;
+    EXPECT_EQ(account.schemas[0].budgetSpent, c.expect == Expect::kFirstSpent) << c.what;
+    switch (c.expect) {
+      case Expect::kAllDecided:
+        EXPECT_EQ(decided, c.lines.size()) << c.what;
+        break;
+      case Expect::kSomeCut:
+        EXPECT_GT(decided, 0u) << c.what;
+        EXPECT_LT(decided, c.lines.size()) << c.what;
+        break;
+      case Expect::kFirstSpent:
+        // The copies share the first one's judgement.
+        EXPECT_EQ(decided, 0u) << c.what;
+        break;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -26,15 +27,18 @@ namespace {
 // The dependencies of `closure` whose left side lies in the scope and whose
 // right side adds a name of it, found through `byRight` (the dependencies
 // by the names of their right sides); `seen` is a mark by dependency.
+// Adds to `steps` a step a dependency visited and a left name read.
 std::vector<int> adding_within(const Closure& closure, const IdLists& byRight,
                                const NameList& names, std::vector<std::uint32_t>& seen,
-                               std::uint32_t mark) {
+                               std::uint32_t mark, std::uint64_t& steps) {
   std::vector<int> within;
   for (NameId a : names)
     for (std::uint32_t d : byRight[a]) {
+      ++steps;
       if (seen[d] == mark) continue;
       seen[d] = mark;
       const IdSpan left = closure.leftIds(d);
+      steps += left.size();
       if (std::find(left.begin(), left.end(), a) != left.end()) continue;
       if (std::all_of(left.begin(), left.end(), [&](NameId b) { return closure.inScope(b); }))
         within.push_back(static_cast<int>(d));
@@ -45,8 +49,11 @@ std::vector<int> adding_within(const Closure& closure, const IdLists& byRight,
 
 // Keys and forms of one schema (or the universe), whose scope is set.
 // The hints are the cover's dependencies with the left side inside.
+// Adds to `walked` the steps taken outside the closure finding them, which
+// the schema's budget counts too.
 SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limits,
-                   const IdLists& byRight, std::vector<std::uint32_t>& seen, std::uint32_t mark) {
+                   const IdLists& byRight, std::vector<std::uint32_t>& seen, std::uint32_t mark,
+                   std::uint64_t& walked) {
   Closure& closure = schema.closure();
   std::vector<LocalDependency> hints;
   // The schema is closed when no dependency inside leads out of it; then
@@ -66,7 +73,7 @@ SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limit
     // dependencies inside quadratic; only those adding a name of the
     // schema are hints, and whether the schema is closed stays unknown,
     // which the key search then does not assume.
-    within = adding_within(closure, byRight, schema.names(), seen, mark);
+    within = adding_within(closure, byRight, schema.names(), seen, mark, walked);
     closed = false;
   }
   // Each hint holds two bitsets of the schema's size: past this many bits
@@ -107,6 +114,7 @@ SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limit
     hints.push_back(std::move(hint));
   }
   Budget budget(closure, limits.budget);
+  budget.spend(walked);
   const KeySearch keys = find_keys(schema, hints, closed, limits.maxKeys, budget);
   SchemaDesign design;
   judge_forms(schema, keys, hints, closed, budget, design);
@@ -149,8 +157,10 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
               &dependency.right, &dependency.right + 1);
   cover.ready();
   Closure& closure = account.coverDone ? cover : original;
+  // Steps the schemas' judgements took outside the closures.
+  std::uint64_t judged = 0;
   // Work done so far, by every closure engine of the account.
-  auto used = [&] { return coverRun.ownWork + original.work() + cover.work(); };
+  auto used = [&] { return coverRun.ownWork + original.work() + cover.work() + judged; };
   // A hopeless cover ends the account: the schemas close with the same
   // dear closures, and would spend the budget deciding nothing.
   auto spent = [&] { return coverRun.hopeless || used() > limits.totalBudget; };
@@ -166,6 +176,16 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
       closure.count(), nameCount, [&closure](std::size_t d) { return closure.rightIds(d); });
   std::vector<std::uint32_t> seen(closure.count(), 0);
   std::uint32_t mark = 0;
+  // A line repeated word for word gets the same judgement: many copies of
+  // a schema whose names sit on many dependencies would each walk them
+  // again. The line's own order counts, as it places the names. A copy is
+  // charged what its first judgement's closures cost, so the account runs
+  // out of budget where judging it again would have.
+  struct FirstJudged {
+    std::size_t schema;
+    std::uint64_t closureWork;
+  };
+  std::map<NameList, FirstJudged> judgedLines;
   account.schemas.reserve(static_cast<std::size_t>(decomposition.count()));
   for (int j = 0; j < decomposition.count(); ++j) {
     if (spent()) {
@@ -173,15 +193,28 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
       continue;
     }
     const IdSpan ids = decomposition.ids(j);
+    NameList line(ids.begin(), ids.end());
+    const auto found = judgedLines.find(line);
+    if (found != judgedLines.end()) {
+      account.schemas.push_back(account.schemas[found->second.schema]);
+      judged += found->second.closureWork;
+      continue;
+    }
+    const std::uint64_t before = used();
+    std::uint64_t walked = 0;
     SchemaScope schema(closure, original, localOf, ids.begin(), ids.end());
-    account.schemas.push_back(judge(schema, false, limits, byRight, seen, ++mark));
+    account.schemas.push_back(judge(schema, false, limits, byRight, seen, ++mark, walked));
+    judgedLines.emplace(std::move(line), FirstJudged{account.schemas.size() - 1, used() - before});
+    judged += walked;
   }
 
   account.universe.resize(nameCount);
   for (std::size_t a = 0; a < nameCount; ++a) account.universe[a] = static_cast<NameId>(a);
   SchemaScope universe(closure, original, localOf, account.universe.data(),
                        account.universe.data() + nameCount);
-  account.universeDesign = spent() ? cut() : judge(universe, true, limits, byRight, seen, ++mark);
+  std::uint64_t walked = 0;  // none: the universe holds every dependency
+  account.universeDesign =
+      spent() ? cut() : judge(universe, true, limits, byRight, seen, ++mark, walked);
   NameList universeKey;
   if (!account.universeDesign.keys.empty()) {
     universeKey = account.universeDesign.keys.front();
