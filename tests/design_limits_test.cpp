@@ -1,11 +1,12 @@
 // The design account within its limits: keys cut at a count, closures
 // that would go round a ring, a cover that cannot finish, long walks for
-// a schema's hints, splits that peel one dependency at a time, and a
-// repair over many lost dependencies each stop at their budgets and say
-// so.
+// a schema's hints, splits that peel one dependency at a time, walks for
+// lost dependencies, and a repair over many lost dependencies each stop
+// at their budgets and say so.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -204,6 +205,51 @@ TEST(DesignLimitsTest, BcnfSplitsStopAtTheirLimit) {
     EXPECT_EQ(bcnf_split(universe, closure, c.limit, schemas), c.done) << c.limit;
     // Done: a schema for each pair, and the key.
     EXPECT_EQ(schemas.size(), c.done ? n + 1u : 0u) << c.limit;
+  }
+}
+
+TEST(DesignLimitsTest, LostDependenciesPayForTheirWalks) {
+  // A chain of schemas (Ai, Ai+1) with Ai -> Ai+1: a dependency from A1
+  // walks all n schemas, whose closures are found once. Copies of one left
+  // side share a walk, where each used to walk again for free; distinct
+  // left sides each walk, and now pay for it.
+  const int n = 400, copies = 5000;
+  auto name = [](int i) { return "A" + std::to_string(i); };
+  std::string chain;
+  for (int i = 1; i < n; ++i) chain += name(i) + " " + name(i + 1) + "\n";
+  chain += "\n";
+  for (int i = 1; i < n; ++i) chain += name(i) + " -> " + name(i + 1) + "\n";
+  std::string sameLeft = chain + "A1 -> A3\nA1 -> Z\n";
+  for (int j = 0; j < copies; ++j) sameLeft += "A1 -> " + name(n) + "\n";
+  std::string distinctLeft = chain;
+  for (int j = 0; j < copies; ++j)
+    distinctLeft += "A1, B" + std::to_string(j) + " -> " + name(n) + "\n";
+  // A1 -> Z, after A1 -> A3 stopped its walk early, is the one lost.
+  const std::vector<int> lostZ{n};
+  const struct {
+    const char* what;
+    const std::string& text;
+    std::uint64_t limit;
+    bool done;
+  } cases[] = {
+      {"same left", sameLeft, 1'000'000, true},
+      {"distinct left", distinctLeft, 1'000'000, false},
+      {"distinct left, room", distinctLeft, 100'000'000, true},
+  };
+  for (const auto& c : cases) {
+    const Problem problem = read_problem(c.text);
+    const std::size_t names = problem.dependencies->table()->size();
+    std::vector<NameList> schemas;
+    for (int j = 0; j < problem.decomposition->count(); ++j) {
+      const IdSpan ids = problem.decomposition->ids(j);
+      schemas.emplace_back(ids.begin(), ids.end());
+      std::sort(schemas.back().begin(), schemas.back().end());
+    }
+    const Closure list(*problem.dependencies, names);
+    Closure closure(*problem.dependencies, names);
+    std::vector<int> lost;
+    EXPECT_EQ(lost_dependencies(schemas, list, closure, c.limit, lost), c.done) << c.what;
+    if (c.done) EXPECT_EQ(lost, &c.text == &sameLeft ? lostZ : std::vector<int>{}) << c.what;
   }
 }
 

@@ -182,17 +182,23 @@ bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list
   lost.clear();
   std::vector<std::uint32_t> inZ(closure.nameCount(), 0);
   std::uint32_t mark = 0;
-  // (Z & R)+ & R by schema and Z & R: walks meet the same parts again and
-  // again, and schemas of a decomposition are small.
-  std::map<std::pair<std::size_t, NameList>, NameList> reached;
+  // The walks' own steps, beside the closures': a step a name of each
+  // schema visited or taken up, and a step a lookup.
+  std::uint64_t own = 0;
+  auto pastLimit = [&] { return closure.work() + own > workLimit; };
+  // (Z & R)+ & R by schema, then by Z & R: walks meet the same parts again
+  // and again, and schemas of a decomposition are small.
+  std::vector<std::map<NameList, NameList>> reached(schemas.size());
   auto gain = [&](std::size_t s, const NameList& inside) -> const NameList& {
-    const auto found = reached.find({s, inside});
-    if (found != reached.end()) return found->second;
+    ++own;
+    std::map<NameList, NameList>& known = reached[s];
+    const auto found = known.find(inside);
+    if (found != known.end()) return found->second;
     closure.setScope(schemas[s]);
     NameList result;
     for (NameId a : closure.close(inside))
       if (closure.inScope(a)) result.push_back(a);
-    return reached.emplace(std::make_pair(s, inside), std::move(result)).first->second;
+    return known.emplace(inside, std::move(result)).first->second;
   };
   // Schemas where the empty set reaches something add it to every Z.
   std::vector<std::size_t> emptyGains;
@@ -223,34 +229,55 @@ bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list
       return holds(schemas[s], left) && holds(schemas[s], right);
     });
   };
+  // Z depends on the left side alone, and only grows: the dependencies
+  // that share a left side (as a set) share one walk, each resuming it
+  // where the one before stopped, rather than each walking again from X.
+  std::vector<NameList> leftSets(list.count());
+  std::vector<std::size_t> walked;
   for (std::size_t d = 0; d < list.count(); ++d) {
-    if (closure.work() > workLimit) return false;
     if (heldWhole(d)) continue;
-    ++mark;
-    queue.clear();
-    auto take = [&](NameId a) {
-      inZ[a] = mark;
-      for (std::size_t s : schemasOf[a])
-        if (queued[s] != mark) {
-          queued[s] = mark;
-          queue.push_back(s);
-        }
-    };
-    for (NameId a : list.leftIds(d))
-      if (inZ[a] != mark) take(a);
+    const IdSpan left = list.leftIds(d);
+    NameList& set = leftSets[d];
+    set.assign(left.begin(), left.end());
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    walked.push_back(d);
+  }
+  std::stable_sort(walked.begin(), walked.end(),
+                   [&](std::size_t d, std::size_t e) { return leftSets[d] < leftSets[e]; });
+  auto take = [&](NameId a) {
+    inZ[a] = mark;
+    own += schemasOf[a].size();
+    for (std::size_t s : schemasOf[a])
+      if (queued[s] != mark) {
+        queued[s] = mark;
+        queue.push_back(s);
+      }
+  };
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    if (pastLimit()) return false;
+    const std::size_t d = walked[i];
     auto holdsRight = [&] {
       for (NameId a : list.rightIds(d))
         if (inZ[a] != mark) return false;
       return true;
     };
-    for (std::size_t s : emptyGains) {
-      for (NameId a : gain(s, {}))
+    if (i == 0 || leftSets[walked[i - 1]] != leftSets[d]) {
+      ++mark;
+      queue.clear();
+      for (NameId a : list.leftIds(d))
         if (inZ[a] != mark) take(a);
+      for (std::size_t s : emptyGains) {
+        for (NameId a : gain(s, {}))
+          if (inZ[a] != mark) take(a);
+      }
     }
     while (!queue.empty() && !holdsRight()) {
+      if (pastLimit()) return false;
       const std::size_t s = queue.back();
       queue.pop_back();
       queued[s] = 0;
+      own += schemas[s].size();
       inside.clear();
       for (NameId a : schemas[s])
         if (inZ[a] == mark) inside.push_back(a);
@@ -260,6 +287,7 @@ bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list
     }
     if (!holdsRight()) lost.push_back(static_cast<int>(d));
   }
+  std::sort(lost.begin(), lost.end());
   return true;
 }
 

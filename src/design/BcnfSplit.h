@@ -22,7 +22,9 @@ bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLi
 // preserve: X -> Y is preserved when Y lies in Z, the least set holding X
 // with Z + ((Z & R)+ & R) = Z for every schema R. `closure` closes under
 // a list equivalent to `list` (or `list` itself); sets its scope. Stops,
-// returning false, once `closure` has done `workLimit` work in all.
+// returning false, once the work `closure` has done in all and the walks'
+// own steps (a name of each schema visited or taken up, a lookup) pass
+// `workLimit`.
 bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list, Closure& closure,
                        std::uint64_t workLimit, std::vector<int>& lost);
 
