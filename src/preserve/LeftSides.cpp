@@ -43,8 +43,11 @@ LeftSides::LeftSides(const EngineIndex& index, const std::vector<Id>& walked) : 
     for (Id h = 0; h < names_.count(); ++h) {
       for (Id a : names_[h])
         if (!hub(a)) counters.push(a);
-      if (counters.items.size() == counters.begin.back() && !names_[h].empty())
-        counters.push(*names_[h].begin());
+      // A side of hubs alone counts by all of them, as without hubs: when
+      // every name of every side is in many sides, a walk that meets them
+      // all has all their sides to count anyway.
+      if (counters.items.size() == counters.begin.back())
+        for (Id a : names_[h]) counters.push(a);
       counterCount_[h] = static_cast<Id>(counters.items.size() - counters.begin.back());
       counters.close();
     }

@@ -202,16 +202,22 @@ bool ZWalker::Walk::countSides(Id a, bool toFixpoint) {
   // have been taken up; it waits on the first hub still missing.
   std::vector<Id>& complete = w_.completeSides_;
   complete.clear();
-  const bool hub = sides.hub(a);
-  if (hub) {
+  if (sides.hub(a)) {
     w_.hubTakenAt_[a] = epoch_;
-    if (w_.waitingAt_[a] == epoch_) complete.swap(w_.waiting_[a]);
+    if (w_.waitingAt_[a] == epoch_) {
+      complete.swap(w_.waiting_[a]);
+      std::sort(complete.begin(), complete.end());
+    }
     w_.waitingAt_[a] = 0;
   }
+  // The sides of a name are ascending, and so they are taken here: those
+  // that waited for `a` merged with those it counts for.
+  const std::size_t waited = complete.size();
   for (Id h : sides.countedSidesOf(a))
     if (countDown(h, sides.counterCount(h))) complete.push_back(h);
-  // The sides of a name are ascending, and so they are taken here.
-  if (hub) std::sort(complete.begin(), complete.end());
+  if (waited > 0 && waited < complete.size())
+    std::inplace_merge(complete.begin(), complete.begin() + static_cast<std::ptrdiff_t>(waited),
+                       complete.end());
   for (Id h : complete) {
     const IdSpan names = sides.names(h);
     const auto missing = std::find_if(names.begin(), names.end(), [&](Id b) {
