@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "problem/Problem.h"
@@ -203,6 +204,56 @@ TEST(LosslessJoinTest, PairsWithTargetsAtTheFarEndStayLinear) {
       EXPECT_EQ(
           reference::certificate_fault(model_of(problem), account, *problem.decomposition->table()),
           "");
+    }
+  }
+}
+
+// Rows whose names lie on one ring of single-name dependencies all have the
+// ring for closure. Each such closure used to be computed anew, n rows of n
+// steps each; the work must now follow the problem's size.
+TEST(LosslessJoinTest, RowsOnOneRingShareTheirClosure) {
+  auto a = [](int i) { return "A" + std::to_string(i); };
+  auto problemText = [&](int n, int width, const std::string& lastSchema) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      text += a(i);
+      for (int k = 1; k < width; ++k) text += " " + a((i + k) % n);
+      text += "\n";
+    }
+    text += "C\n" + lastSchema + "\n";
+    for (int i = 0; i < n; ++i) text += a(i) + " -> " + a((i + 1) % n) + "\n";
+    return text + "D -> C\n";
+  };
+  const struct {
+    const char* what;
+    int width;
+    std::string lastSchema;
+    Certificate certificate;  // at the large size
+  } cases[] = {
+      {"one name a schema", 1, "", Certificate::kOutside},
+      {"neighbours on the ring", 2, "", Certificate::kOutside},
+      // The rows before it spend the budget, so the pairwise growth is skipped.
+      {"a last row reaches every name", 1, "A0 C\n", Certificate::kTwoTuples},
+  };
+  for (const auto& c : cases) {
+    for (int n : {30, 3000}) {
+      SCOPED_TRACE(std::string(c.what) + ", n = " + std::to_string(n));
+      const Problem problem = read_problem(problemText(n, c.width, c.lastSchema));
+      const LosslessAccount account =
+          decide_lossless(*problem.decomposition, *problem.dependencies);
+      EXPECT_FALSE(account.lossless);
+      EXPECT_LE(account.closureWork, 20u * static_cast<std::uint64_t>(n));
+      const NameTable& names = *problem.decomposition->table();
+      if (n <= 100) {
+        EXPECT_EQ(reference::certificate_fault(model_of(problem), account, names), "");
+        continue;
+      }
+      ASSERT_EQ(account.certificate, c.certificate);
+      if (c.certificate != Certificate::kOutside) continue;
+      // The first name of the schemas that each row's closure lacks.
+      for (int j = 0; j < n; ++j)
+        ASSERT_EQ(names.name(account.outside[static_cast<std::size_t>(j)]), "C") << j;
+      EXPECT_EQ(names.name(account.outside[static_cast<std::size_t>(n)]), "A0");
     }
   }
 }

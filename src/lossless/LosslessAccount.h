@@ -63,6 +63,10 @@ struct LosslessAccount {
   // they satisfy every dependency, and the join of their projections holds
   // the all-distinguished tuple, which neither is.
   std::vector<NameId> agree, first, second;
+
+  // No part of the answer: the names and dependencies that the closures of
+  // the schemas' names looked at, for tests to bound.
+  std::uint64_t closureWork = 0;
 };
 
 }  // namespace depkeep

@@ -1,9 +1,13 @@
 #include "lossless/LosslessJoin.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "base/Hash.h"
+#include "base/StrongComponents.h"
 #include "lossless/DependencyIndex.h"
 #include "lossless/PairwiseJoin.h"
 #include "lossless/TableauChase.h"
@@ -26,7 +30,10 @@ class SchemaClosure {
         schemaNames_(schemaNames),
         reachedAt_(inSchemas.size(), 0),
         countedAt_(dependencies.count(), 0),
-        missing_(dependencies.count(), 0) {}
+        missing_(dependencies.count(), 0) {
+    for (NameId id = 0; id < inSchemas.size(); ++id)
+      if (inSchemas[id]) schemaIds_.push_back(id);
+  }
 
   // True when the closure of `schema` holds every name of the schemas;
   // otherwise reached() tells which it holds. Subtracts its work from
@@ -40,7 +47,9 @@ class SchemaClosure {
       for (NameId id : dependencies_.right(d)) reach(id);
     for (std::size_t next = 0; next < reached_.size() && held_ < schemaNames_; ++next) {
       const IdSpan watchers = dependencies_.watchers(reached_[next]);
-      budget -= static_cast<std::int64_t>(watchers.size()) + 1;
+      const std::int64_t cost = static_cast<std::int64_t>(watchers.size()) + 1;
+      budget -= cost;
+      work_ += static_cast<std::uint64_t>(cost);
       for (std::uint32_t d : watchers) {
         if (countedAt_[d] != epoch_) {
           countedAt_[d] = epoch_;
@@ -54,7 +63,51 @@ class SchemaClosure {
   }
   bool reached(NameId id) const { return reachedAt_[id] == epoch_; }
 
+  // The first name of the schemas, by id, that the closure of `schema`
+  // lacks, or kNoName when it holds them all. Each such closure is
+  // remembered by the strong components of its names: on a ring of
+  // single-name schemas every row has the same closure, and computing each
+  // one cost the ring's length, the square in all. A remembered answer is
+  // charged to `budget` as coversAll() charged it, so that what is decided
+  // later does not depend on the memo.
+  NameId firstLacked(IdSpan schema, std::int64_t& budget) {
+    const bool keyed = !lacking_.empty();
+    if (keyed) {
+      const auto known = lacking_.find(componentsOf(schema));
+      if (known != lacking_.end()) {
+        budget -= known->second.charge;
+        return known->second.first;
+      }
+    }
+    const std::int64_t before = budget;
+    if (coversAll(schema, budget)) return NameTable::kNoName;
+    Lacking lacking{NameTable::kNoName, before - budget};
+    for (NameId id : schemaIds_) {
+      ++work_;
+      if (!reached(id)) {
+        lacking.first = id;
+        break;
+      }
+    }
+    lacking_.emplace(keyed ? key_ : componentsOf(schema), lacking);
+    return lacking.first;
+  }
+
+  // The work done so far, in names and dependencies looked at.
+  std::uint64_t work() const { return work_; }
+
  private:
+  struct Lacking {
+    NameId first;
+    std::int64_t charge;
+  };
+  struct SetHash {
+    std::size_t operator()(const std::vector<std::uint32_t>& ids) const {
+      // Keyed, so that no input can aim many sets at one bucket.
+      return static_cast<std::size_t>(mix_ids(process_hash_key(), ids));
+    }
+  };
+
   void reach(NameId id) {
     if (reachedAt_[id] == epoch_) return;
     reachedAt_[id] = epoch_;
@@ -62,15 +115,43 @@ class SchemaClosure {
     if (inSchemas_[id]) ++held_;
   }
 
+  // The strong components of `schema`'s names, ascending, in the graph of
+  // dependencies with one name on the left: names of one component reach
+  // each other, so schemas with the same components have the same closure.
+  const std::vector<std::uint32_t>& componentsOf(IdSpan schema) {
+    if (component_.empty()) {
+      IdLists edges;
+      for (NameId a = 0; a < inSchemas_.size(); ++a) {
+        for (std::uint32_t d : dependencies_.watchers(a))
+          if (dependencies_.left(d).size() == 1)
+            for (NameId b : dependencies_.right(d)) edges.push(b);
+        edges.close();
+      }
+      work_ += edges.count() + edges.items.size();
+      strong_components(edges, component_);
+    }
+    key_.clear();
+    for (NameId id : schema) key_.push_back(component_[id]);
+    std::sort(key_.begin(), key_.end());
+    key_.erase(std::unique(key_.begin(), key_.end()), key_.end());
+    work_ += schema.size();
+    return key_;
+  }
+
   const DependencyIndex& dependencies_;
   const std::vector<char>& inSchemas_;
   const std::size_t schemaNames_;
+  std::vector<NameId> schemaIds_;  // ascending
   std::uint32_t epoch_ = 0;
   std::vector<std::uint32_t> reachedAt_;  // by name
   std::vector<std::uint32_t> countedAt_;  // by dependency
   std::vector<std::uint32_t> missing_;    // by dependency: left names not yet reached
   std::vector<NameId> reached_;
   std::size_t held_ = 0;
+  std::uint64_t work_ = 0;
+  std::vector<std::uint32_t> component_;  // by name; found with the first lacking closure
+  std::vector<std::uint32_t> key_;
+  std::unordered_map<std::vector<std::uint32_t>, Lacking, SetHash> lacking_;
 };
 
 LosslessAccount lossless_by(int row, std::vector<ChaseStep> steps) {
@@ -142,6 +223,10 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
   std::vector<ChaseStep> steps;
   bool mayBeComplete = false;  // some row's closure holds every name
   std::vector<int> reaching;   // those rows, as found
+  auto withWork = [&](LosslessAccount result) {
+    if (closure) result.closureWork = closure->work();
+    return result;
+  };
   for (int j = 0; j < schemas; ++j) {
     if (outside[static_cast<std::size_t>(j)] != NameTable::kNoName) continue;
     if (!index) {
@@ -151,24 +236,21 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
     // Past the budget only the first such row is needed, to rule out the
     // outside certificate.
     if (mayBeComplete && budget <= 0) break;
-    if (!closure->coversAll(decomposition.ids(j), budget)) {
-      for (NameId id = 0; id < nameCount; ++id)
-        if (inSchemas[id] && !closure->reached(id)) {
-          outside[static_cast<std::size_t>(j)] = id;
-          break;
-        }
+    const NameId lacked = closure->firstLacked(decomposition.ids(j), budget);
+    if (lacked != NameTable::kNoName) {
+      outside[static_cast<std::size_t>(j)] = lacked;
       continue;
     }
     mayBeComplete = true;
     reaching.push_back(j);
     if (budget <= 0 || !shortcuts.pairwiseFirst) break;
     if (!pairwise) pairwise.emplace(decomposition, *index, inSchemas, schemaNames);
-    if (pairwise->complete(j, budget, steps)) return lossless_by(j, std::move(steps));
+    if (pairwise->complete(j, budget, steps)) return withWork(lossless_by(j, std::move(steps)));
   }
   if (!mayBeComplete) {
     account.certificate = LosslessAccount::Certificate::kOutside;
     account.outside = std::move(outside);
-    return account;
+    return withWork(std::move(account));
   }
 
   // Where the chase would fill many cells, a two-tuple counterexample, when
@@ -186,7 +268,7 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
       for (NameId id = 0; id < nameCount; ++id) inX[id] = closure->reached(id) ? 1 : 0;
       return two_tuples_on(decomposition, inX, account);
     };
-    if (splitsOn({nullptr, nullptr})) return account;
+    if (splitsOn({nullptr, nullptr})) return withWork(std::move(account));
     std::vector<std::uint32_t> holders(nameCount, 0);
     for (int j = 0; j < schemas; ++j)
       for (NameId id : decomposition.ids(j)) ++holders[id];
@@ -196,7 +278,7 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
       seed.clear();
       for (NameId id : decomposition.ids(reaching[k]))
         if (holders[id] > 1) seed.push_back(id);
-      if (splitsOn({seed.data(), seed.data() + seed.size()})) return account;
+      if (splitsOn({seed.data(), seed.data() + seed.size()})) return withWork(std::move(account));
     }
   }
 
@@ -209,18 +291,18 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
     if (!pairwise) pairwise.emplace(decomposition, *index, inSchemas, schemaNames);
     std::int64_t chaseBudget = 16 * static_cast<std::int64_t>(cells);
     if (pairwise->complete(reaching.front(), chaseBudget, steps))
-      return lossless_by(reaching.front(), std::move(steps));
+      return withWork(lossless_by(reaching.front(), std::move(steps)));
   }
 
   TableauChase chase(decomposition, *index, inSchemas, schemaNames);
   const int row = chase.run();
-  if (row >= 0) return lossless_by(row, chase.stepsTo(row));
+  if (row >= 0) return withWork(lossless_by(row, chase.stepsTo(row)));
   if (chase.listedNames() > LosslessAccount::kTableauLimit) {
     account.certificate = LosslessAccount::Certificate::kTableauOmitted;
   } else {
     account.tableau = chase.tableau();
   }
-  return account;
+  return withWork(std::move(account));
 }
 
 }  // namespace depkeep
