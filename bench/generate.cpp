@@ -343,6 +343,22 @@ void target_hub(long n) {
   }
 }
 
+// n one-name schemas (Ai) on a ring Ai -> Ai+1, and (C) with D -> C: every
+// row's closure is the ring, and none reaches C, so each row was closed
+// in full.
+void lone_ring(long n) {
+  for (long i = 1; i <= n; ++i) {
+    out += '(' + named('A', i) + ')';
+    line_end();
+  }
+  out += "(C)\n\n";
+  for (long i = 1; i <= n; ++i) {
+    out += named('A', i) + " -> " + named('A', i % n + 1);
+    line_end();
+  }
+  out += "D -> C\n";
+}
+
 void star(long n, const std::string& variant) {
   for (long i = 1; i <= n; ++i) {
     names_line({"K", named('A', i)}, "(", ")");
@@ -417,10 +433,11 @@ void hashflood(long n) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
-                 "funnel|ring|star|hashflood|hubs|peel|lefthub|targethub|keypairs|dense SIZE "
-                 "[broken|reversed|widened|rings|chain|repeated]\n");
+    std::fprintf(
+        stderr,
+        "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
+        "funnel|ring|star|hashflood|hubs|peel|lefthub|targethub|lonering|keypairs|dense SIZE "
+        "[broken|reversed|widened|rings|chain|repeated]\n");
     return 2;
   }
   const std::string family = argv[1];
@@ -477,6 +494,8 @@ int main(int argc, char** argv) {
     hubs(n);
   } else if (family == "peel") {
     peel(n);
+  } else if (family == "lonering") {
+    lone_ring(n);
   } else if (family == "lefthub") {
     left_hub(n);
   } else if (family == "targethub") {
