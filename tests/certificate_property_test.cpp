@@ -350,7 +350,9 @@ TEST(CertificatePropertyTest, LongDocumentsKeepEveryEntryInOrder) {
     const int d = static_cast<int>(i);
     ASSERT_EQ(entries[i]["line"].GetInt64(), problem.dependencies->lineNumber(d));
     ASSERT_EQ(entries[i]["preserved"].GetBool(), analysis.dependencies[i].preserved);
-    if (analysis.dependencies[i].preserved) ASSERT_EQ(entries[i]["steps"].Size(), 1u) << d;
+    if (analysis.dependencies[i].preserved) {
+      ASSERT_EQ(entries[i]["steps"].Size(), 1u) << d;
+    }
   }
 }
 

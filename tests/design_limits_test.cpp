@@ -249,7 +249,9 @@ TEST(DesignLimitsTest, LostDependenciesPayForTheirWalks) {
     Closure closure(*problem.dependencies, names);
     std::vector<int> lost;
     EXPECT_EQ(lost_dependencies(schemas, list, closure, c.limit, lost), c.done) << c.what;
-    if (c.done) EXPECT_EQ(lost, &c.text == &sameLeft ? lostZ : std::vector<int>{}) << c.what;
+    if (c.done) {
+      EXPECT_EQ(lost, &c.text == &sameLeft ? lostZ : std::vector<int>{}) << c.what;
+    }
   }
 }
 
