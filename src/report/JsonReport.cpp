@@ -43,10 +43,10 @@ class Pieces {
 
   void name(NameId id) { out_.raw(std::string_view(names_.data(id), names_.size(id))); }
 
-  // [NAME,...], under `text` when it is given.
+  // ,"TEXT":[NAME,...]
   template <typename Ids>
   void names(std::string_view text, const Ids& ids) {
-    if (!text.empty()) key(text);
+    key(text);
     out_.raw('[');
     bool first = true;
     for (NameId id : ids) {
@@ -162,9 +162,9 @@ class JsonWriter {
     for (int first = 1; first < count; first += 2 * kBlock) {
       const int middle = std::min(first + kBlock, count);
       const int last = std::min(middle + kBlock, count);
-      const bool split = count >= kWorthASideThread && middle < last &&
-                         std::all_of(accounts.begin() + middle, accounts.begin() + last,
-                                     [](const DependencyAccount& a) { return a.preserved; });
+      const bool split =
+          middle < last && std::all_of(accounts.begin() + middle, accounts.begin() + last,
+                                       [](const DependencyAccount& a) { return a.preserved; });
       if (!split) {
         writeRange(accounts, first, last);
         continue;
