@@ -3,7 +3,9 @@
 // then the verdict. --explain and --json add, on standard output, what
 // proves each answer.
 
+#include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <iostream>
 #include <string>
 
@@ -30,8 +32,13 @@ int run(const depkeep::Options& options) {
   auto problemFile = depkeep::safe_iopen(problemPath);
   const std::string text = depkeep::read_content(*problemFile, problemPath);
   depkeep::safe_iclose(std::move(problemFile));
-  // The lists and their index take about four times the text.
-  depkeep::prefer_huge_pages_for_heap(4 * text.size());
+  // The lists and their index take about four times the text, and the
+  // accounts with their writing tens of times. The heap grows for them at
+  // once (up to a point) and in huge pages: faulting in small pages one by
+  // one would cost more than filling them.
+  constexpr std::size_t kHeapStep = std::size_t{256} << 20;
+  depkeep::prefer_huge_pages_for_heap(
+      std::max(4 * text.size(), std::min(64 * text.size(), kHeapStep)));
   const depkeep::Problem problem = depkeep::read_problem(text);
   const bool accounting = options.explain || options.json;
   depkeep::DesignLimits limits;
