@@ -24,8 +24,10 @@ bool reduce_to_key(SchemaScope& schema, LocalSet& set, const Budget& budget) {
     // Each check is a closure: on a schema of many names over a large
     // problem, the reduction alone can pass the budget many times over.
     if (budget.spent()) return false;
+    // The set is a superkey, so it stays one without i exactly when the
+    // rest reaches i; that closure may stop sooner than one covering R.
     set.remove(i);
-    if (!schema.superkey(set)) set.add(i);
+    if (!schema.reaches(set, i)) set.add(i);
   }
   return true;
 }
