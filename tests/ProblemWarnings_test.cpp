@@ -105,6 +105,20 @@ TEST(ProblemWarnings, LongGluedNamesAreLeftAloneAndEachKindIsCapped) {
             warnings.end());
   EXPECT_NE(std::find(warnings.begin(), warnings.end(), "204: A(z) 204. sortol " + note),
             warnings.end());
+
+  // Three schemas, each repeated 50 times in turn: the first 100 repeats by
+  // line are named, each with its first line, whatever order found them.
+  std::string repeated;
+  for (int i = 0; i < 50; ++i) repeated += "(A, B)\n(C, B)\n(A, C)\n";
+  const std::vector<std::string> repeats = warnings_of(repeated + "\n");
+  ASSERT_EQ(repeats.size(), 101u);
+  for (int line = 4; line < 104; ++line) {
+    EXPECT_EQ(repeats[static_cast<std::size_t>(line - 4)],
+              std::to_string(line) + ": A(z) " + std::to_string(line) +
+                  ". sor semaja ugyanaz, mint a(z) " + std::to_string((line - 1) % 3 + 1) +
+                  ". sore: az ismetles elhagyhato.");
+  }
+  EXPECT_EQ(repeats.back(), "104: A(z) 104. sortol " + note);
 }
 
 }  // namespace
