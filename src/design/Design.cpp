@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <future>
-#include <map>
+#include <numeric>
 #include <optional>
 #include <vector>
 
+#include "base/Hash.h"
 #include "base/IdLists.h"
+#include "base/Repeats.h"
 #include "base/SideThread.h"
 #include "design/BcnfSplit.h"
 #include "design/Closure.h"
@@ -45,6 +47,24 @@ std::vector<int> adding_within(const Closure& closure, const IdLists& byRight,
     }
   std::sort(within.begin(), within.end());
   return within;
+}
+
+// For each schema line, the first line with the same names in the same
+// order: itself when none comes before.
+std::vector<std::uint32_t> first_of_each_line(const Decomposition& decomposition) {
+  std::vector<std::uint32_t> firstOf(static_cast<std::size_t>(decomposition.count()));
+  std::iota(firstOf.begin(), firstOf.end(), 0U);
+  const std::uint64_t key = process_hash_key();
+  auto ids = [&](std::uint32_t j) { return decomposition.ids(static_cast<int>(j)); };
+  auto hash = [&](std::uint32_t j) { return mix_ids(mix64(key + ids(j).size()), ids(j)); };
+  auto same = [&](std::uint32_t j, std::uint32_t k) {
+    const IdSpan a = ids(j);
+    const IdSpan b = ids(k);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  };
+  for (const Repeat& repeat : find_repeats(firstOf, hash, same))
+    firstOf[repeat.item] = repeat.first;
+  return firstOf;
 }
 
 // Keys and forms of one schema (or the universe), whose scope is set.
@@ -181,30 +201,25 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   // again. The line's own order counts, as it places the names. A copy is
   // charged what its first judgement's closures cost, so the account runs
   // out of budget where judging it again would have.
-  struct FirstJudged {
-    std::size_t schema;
-    std::uint64_t closureWork;
-  };
-  std::map<NameList, FirstJudged> judgedLines;
-  account.schemas.reserve(static_cast<std::size_t>(decomposition.count()));
-  for (int j = 0; j < decomposition.count(); ++j) {
+  const std::vector<std::uint32_t> firstOf = first_of_each_line(decomposition);
+  std::vector<std::uint64_t> closureWork(firstOf.size(), 0);
+  account.schemas.reserve(firstOf.size());
+  for (std::size_t j = 0; j < firstOf.size(); ++j) {
     if (spent()) {
       account.schemas.push_back(cut());
       continue;
     }
-    const IdSpan ids = decomposition.ids(j);
-    NameList line(ids.begin(), ids.end());
-    const auto found = judgedLines.find(line);
-    if (found != judgedLines.end()) {
-      account.schemas.push_back(account.schemas[found->second.schema]);
-      judged += found->second.closureWork;
+    if (firstOf[j] != j) {
+      account.schemas.push_back(account.schemas[firstOf[j]]);
+      judged += closureWork[firstOf[j]];
       continue;
     }
+    const IdSpan ids = decomposition.ids(static_cast<int>(j));
     const std::uint64_t before = used();
     std::uint64_t walked = 0;
     SchemaScope schema(closure, original, localOf, ids.begin(), ids.end());
     account.schemas.push_back(judge(schema, false, limits, byRight, seen, ++mark, walked));
-    judgedLines.emplace(std::move(line), FirstJudged{account.schemas.size() - 1, used() - before});
+    closureWork[j] = used() - before;
     judged += walked;
   }
 

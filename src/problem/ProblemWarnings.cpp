@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/Hash.h"
 #include "base/LineReader.h"
-#include "base/RadixSort.h"
+#include "base/Repeats.h"
 #include "problem/ProblemFormat.h"
 
 namespace depkeep {
@@ -204,50 +203,35 @@ class WarningFinder {
 
   void duplicateSchemas() {
     const Decomposition& schemas = *problem_.decomposition;
-    // Each schema as one word: the top half a hash of its set of names that
-    // the order of the names leaves alone (a schema's names are distinct),
-    // the bottom half its line. Sorted by the hash, stably, schemas of one
-    // hash lie together in line order, and only they are compared in full.
-    // The hash is keyed, so that no input can make many unequal schemas
-    // collide.
+    // Schemas of one hash are compared in full; the hash leaves the order
+    // of the names alone (a schema's names are distinct). It is keyed, so
+    // that no input can make many unequal schemas collide.
     const std::uint64_t key = process_hash_key();
     // Dependencies read as schemas (the empty line missing) are warned of once.
     const NameId arrow = names_.find("->");
-    std::vector<std::uint64_t> byHash;
-    byHash.reserve(static_cast<std::size_t>(schemas.count()));
+    std::vector<std::uint32_t> lines;
     for (int j = 0; j < schemas.count(); ++j) {
       const IdSpan ids = schemas.ids(j);
-      if (ids.size() == 0 || std::find(ids.begin(), ids.end(), arrow) != ids.end()) continue;
-      std::uint64_t hash = mix64(key + ids.size());
-      for (const NameId a : ids) hash += mix64(key ^ a);
-      byHash.push_back((hash & ~kLineBits) | static_cast<std::uint32_t>(j));
+      if (ids.size() > 0 && std::find(ids.begin(), ids.end(), arrow) == ids.end())
+        lines.push_back(static_cast<std::uint32_t>(j));
     }
-    radix_sort_by_top_bytes(byHash, 4);
-    // Each repeated line with the first line of its set, in line order.
-    std::vector<std::pair<int, int>> repeats;
-    std::vector<int> firsts;  // the distinct sets of the current hash
-    for (std::size_t i = 0; i < byHash.size(); ++i) {
-      if (i == 0 || (byHash[i] ^ byHash[i - 1]) > kLineBits) firsts.clear();
-      const int j = static_cast<int>(byHash[i] & kLineBits);
-      const IdSpan ids = schemas.ids(j);
-      const auto first = std::find_if(firsts.begin(), firsts.end(),
-                                      [&](int k) { return same_names(schemas.ids(k), ids); });
-      if (first == firsts.end()) {
-        firsts.push_back(j);
-      } else {
-        repeats.emplace_back(j, *first);
-      }
-    }
-    std::sort(repeats.begin(), repeats.end());
-    for (const auto& [j, first] : repeats) {
-      if (room(kDuplicate, j + 1)) {
-        add(j + 1, line_text(j + 1) + " semaja ugyanaz, mint a(z) " + std::to_string(first + 1) +
-                       ". sore: az ismetles elhagyhato.");
+    auto hash = [&](std::uint32_t j) {
+      const IdSpan ids = schemas.ids(static_cast<int>(j));
+      std::uint64_t h = mix64(key + ids.size());
+      for (const NameId a : ids) h += mix64(key ^ a);
+      return h;
+    };
+    auto same = [&](std::uint32_t j, std::uint32_t k) {
+      return same_names(schemas.ids(static_cast<int>(j)), schemas.ids(static_cast<int>(k)));
+    };
+    for (const Repeat& repeat : find_repeats(lines, hash, same)) {
+      const long long line = repeat.item + 1LL;
+      if (room(kDuplicate, line)) {
+        add(line, line_text(line) + " semaja ugyanaz, mint a(z) " +
+                      std::to_string(repeat.first + 1LL) + ". sore: az ismetles elhagyhato.");
       }
     }
   }
-
-  static constexpr std::uint64_t kLineBits = 0xFFFFFFFF;
 
   static bool same_names(IdSpan a, IdSpan b) {
     if (a.size() != b.size()) return false;
