@@ -21,6 +21,7 @@
 #include "report/Failure.h"
 #include "report/JsonNames.h"
 #include "report/JsonReport.h"
+#include "report/JsonStream.h"
 #include "report/NameText.h"
 #include "report/Report.h"
 
@@ -172,15 +173,11 @@ emscripten::val certificatesBeforeDesign(const std::string& text) {
 emscripten::val design(const std::string& text) {
   return on_accounted(text, true, [](const Accounted& accounted, emscripten::val& result) {
     const EncodedNames names(*accounted.problem.decomposition->table());
+    JsonStream members;
+    write_design_json(accounted.problem, accounted.analysis.design, names, members);
+    // The members come each after a comma; the object starts without one.
     std::string object = "{";
-    for (const JsonMember& member :
-         design_json(accounted.problem, accounted.analysis.design, names)) {
-      if (object.size() > 1) object += ',';
-      object += '"';
-      object += member.key;
-      object += "\":";
-      object += member.value;
-    }
+    object += members.text().substr(1);
     object += '}';
     result.set("design", object);
   });

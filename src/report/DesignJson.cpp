@@ -1,9 +1,8 @@
 #include "report/DesignJson.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
-#include "report/NameText.h"
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace depkeep {
 
@@ -11,173 +10,165 @@ namespace {
 
 constexpr const char* kFormKeys[3] = {"BCNF", "3NF", "2NF"};
 
-// Writes one member's value at a time into a buffer of its own; the
-// design account is small beside the dependencies' certificates.
+// The pieces are the program's own keys and punctuation, integers, and
+// names encoded once for the whole document.
 class DesignWriter {
  public:
-  DesignWriter(const Problem& problem, const EncodedNames& names)
-      : problem_(problem), names_(names), writer_(buffer_) {}
+  DesignWriter(const Problem& problem, const EncodedNames& names, JsonStream& out)
+      : problem_(problem), names_(names), out_(out) {}
 
-  std::vector<JsonMember> write(const DesignAccount& account) {
-    std::vector<JsonMember> members;
-    writer_.StartObject();
-    names("names", account.universe);
+  void write(const DesignAccount& account) {
+    out_.raw(",\"universe\":{");
+    names("\"names\":", account.universe);
     schema(account.universeDesign);
-    writer_.EndObject();
-    members.push_back({"universe", take()});
+    out_.raw('}');
 
-    writer_.StartArray();
+    out_.raw(",\"schemas\":[");
     for (std::size_t j = 0; j < account.schemas.size(); ++j) {
-      writer_.StartObject();
-      writer_.Key("line");
-      writer_.Int64(static_cast<std::int64_t>(j) + 1);
+      out_.raw(j == 0 ? "{\"line\":" : ",{\"line\":");
+      out_.integer(static_cast<std::int64_t>(j) + 1);
       schema(account.schemas[j]);
-      writer_.EndObject();
+      out_.raw('}');
     }
-    writer_.EndArray();
-    members.push_back({"schemas", take()});
+    out_.raw(']');
 
     // A part the step budget cut short is null: an empty list would claim
     // an answer.
-    if (!account.coverDone)
-      writer_.Null();
-    else {
-      writer_.StartArray();
-      for (const CoverDependency& dependency : account.cover) {
-        writer_.StartObject();
-        names("left", dependency.left);
-        writer_.Key("right");
-        writer_.StartArray();
+    out_.raw(",\"cover\":");
+    if (!account.coverDone) {
+      out_.raw("null");
+    } else {
+      out_.raw('[');
+      for (std::size_t d = 0; d < account.cover.size(); ++d) {
+        const CoverDependency& dependency = account.cover[d];
+        out_.raw(d == 0 ? "{" : ",{");
+        names("\"left\":", dependency.left);
+        out_.raw(",\"right\":[");
         name(dependency.right);
-        writer_.EndArray();
-        writer_.EndObject();
+        out_.raw("]}");
       }
-      writer_.EndArray();
+      out_.raw(']');
     }
-    members.push_back({"cover", take()});
 
-    if (account.synthesisDone)
-      schemaList(account.synthesis);
-    else
-      writer_.Null();
-    members.push_back({"synthesis", take()});
+    out_.raw(",\"synthesis\":");
+    schemaListOrNull(account.synthesisDone, account.synthesis);
 
-    if (!account.bcnfDone)
-      writer_.Null();
-    else {
-      writer_.StartObject();
-      writer_.Key("schemas");
+    out_.raw(",\"bcnf\":");
+    if (!account.bcnfDone) {
+      out_.raw("null");
+    } else {
+      out_.raw("{\"schemas\":");
       schemaList(account.bcnf);
-      writer_.Key("lost");
-      writer_.StartArray();
-      for (int index : account.bcnfLost) writer_.Int64(problem_.dependencies->lineNumber(index));
-      writer_.EndArray();
-      writer_.EndObject();
+      out_.raw(",\"lost\":[");
+      for (std::size_t k = 0; k < account.bcnfLost.size(); ++k) {
+        if (k > 0) out_.raw(',');
+        out_.integer(problem_.dependencies->lineNumber(account.bcnfLost[k]));
+      }
+      out_.raw("]}");
     }
-    members.push_back({"bcnf", take()});
 
-    if (account.repairDone)
-      schemaList(account.repair);
-    else
-      writer_.Null();
-    members.push_back({"repair", take()});
-    return members;
+    out_.raw(",\"repair\":");
+    schemaListOrNull(account.repairDone, account.repair);
   }
 
  private:
-  std::string take() {
-    std::string value(buffer_.GetString(), buffer_.GetSize());
-    buffer_.Clear();
-    writer_.Reset(buffer_);
-    return value;
-  }
-
   void name(NameId id) {
     if (id == NameTable::kNoName) {
-      writer_.Null();
+      out_.raw("null");
       return;
     }
-    writer_.RawValue(names_.data(id), names_.size(id), rapidjson::kStringType);
+    out_.raw(std::string_view(names_.data(id), names_.size(id)));
   }
 
-  void names(const char* key, const NameList& ids) {
-    writer_.Key(key);
-    writer_.StartArray();
-    for (NameId id : ids) name(id);
-    writer_.EndArray();
+  // KEY[NAME,...], where `key` is "text": or empty.
+  void names(std::string_view key, const NameList& ids) {
+    out_.raw(key);
+    out_.raw('[');
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      if (k > 0) out_.raw(',');
+      name(ids[k]);
+    }
+    out_.raw(']');
   }
 
-  // [{"names": [...]}, ...]
+  // [{"names":[...]},...]
   void schemaList(const std::vector<NameList>& schemas) {
-    writer_.StartArray();
-    for (const NameList& schema : schemas) {
-      writer_.StartObject();
-      names("names", schema);
-      writer_.EndObject();
+    out_.raw('[');
+    for (std::size_t k = 0; k < schemas.size(); ++k) {
+      out_.raw(k == 0 ? "{" : ",{");
+      names("\"names\":", schemas[k]);
+      out_.raw('}');
     }
-    writer_.EndArray();
+    out_.raw(']');
   }
 
-  // The members every judged schema has, the universe's included.
-  void schema(const SchemaDesign& design) {
-    writer_.Key("keys");
-    writer_.StartArray();
-    for (const NameList& key : design.keys) {
-      writer_.StartArray();
-      for (NameId id : key) name(id);
-      writer_.EndArray();
-    }
-    writer_.EndArray();
-    writer_.Key("keys_complete");
-    writer_.Bool(design.keysComplete);
-    writer_.Key("normal_form");
-    if (const char* form = normal_form_name(design.normalForm)) {
-      writer_.String(form);
+  void schemaListOrNull(bool done, const std::vector<NameList>& schemas) {
+    if (done) {
+      schemaList(schemas);
     } else {
-      writer_.Null();
+      out_.raw("null");
     }
-    writer_.Key("violations");
-    writer_.StartObject();
-    for (int f = 0; f < 3; ++f)
-      if (design.fails[f]) {
-        writer_.Key(kFormKeys[f]);
-        violation(design.violations[f], f == 2);
-      }
-    writer_.EndObject();
+  }
+
+  // The members every judged schema has, the universe's included, after
+  // what came before them in its object.
+  void schema(const SchemaDesign& design) {
+    out_.raw(",\"keys\":[");
+    for (std::size_t k = 0; k < design.keys.size(); ++k) {
+      if (k > 0) out_.raw(',');
+      names("", design.keys[k]);
+    }
+    out_.raw("],\"keys_complete\":");
+    out_.boolean(design.keysComplete);
+    out_.raw(",\"normal_form\":");
+    if (const char* form = normal_form_name(design.normalForm)) {
+      out_.raw('"');
+      out_.raw(form);
+      out_.raw('"');
+    } else {
+      out_.raw("null");
+    }
+    out_.raw(",\"violations\":{");
+    bool first = true;
+    for (int f = 0; f < 3; ++f) {
+      if (!design.fails[f]) continue;
+      out_.raw(first ? "\"" : ",\"");
+      first = false;
+      out_.raw(kFormKeys[f]);
+      out_.raw("\":");
+      violation(design.violations[f], f == 2);
+    }
+    out_.raw('}');
   }
 
   void violation(const Violation& v, bool withKey) {
-    writer_.StartObject();
-    names("left", v.left);
-    writer_.Key("right");
+    out_.raw('{');
+    names("\"left\":", v.left);
+    out_.raw(",\"right\":");
     name(v.right);
-    writer_.Key("outside");
+    out_.raw(",\"outside\":");
     name(v.outside);
-    if (withKey) names("key", v.key);
-    writer_.Key("steps");
-    writer_.StartArray();
-    for (const DesignStep& step : v.steps) {
-      writer_.StartObject();
-      writer_.Key("dependency");
-      writer_.Int64(problem_.dependencies->lineNumber(step.dependency));
-      names("adds", step.adds);
-      writer_.EndObject();
+    if (withKey) names(",\"key\":", v.key);
+    out_.raw(",\"steps\":[");
+    for (std::size_t s = 0; s < v.steps.size(); ++s) {
+      out_.raw(s == 0 ? "{\"dependency\":" : ",{\"dependency\":");
+      out_.integer(problem_.dependencies->lineNumber(v.steps[s].dependency));
+      names(",\"adds\":", v.steps[s].adds);
+      out_.raw('}');
     }
-    writer_.EndArray();
-    writer_.EndObject();
+    out_.raw("]}");
   }
 
   const Problem& problem_;
   const EncodedNames& names_;
-  rapidjson::StringBuffer buffer_;
-  rapidjson::Writer<rapidjson::StringBuffer> writer_;
+  JsonStream& out_;
 };
 
 }  // namespace
 
-std::vector<JsonMember> design_json(const Problem& problem, const DesignAccount& account,
-                                    const EncodedNames& names) {
-  return DesignWriter(problem, names).write(account);
+void write_design_json(const Problem& problem, const DesignAccount& account,
+                       const EncodedNames& names, JsonStream& out) {
+  DesignWriter(problem, names, out).write(account);
 }
 
 }  // namespace depkeep

@@ -137,10 +137,7 @@ class JsonWriter {
     out_.raw(']');
     key("lossless");
     writeLossless(analysis.lossless);
-    for (const JsonMember& member : design_json(problem_, analysis.design, names_)) {
-      key(member.key);
-      out_.raw(member.value);
-    }
+    write_design_json(problem_, analysis.design, names_, out_);
     key("warnings");
     out_.raw(warnings_json(warnings));
     out_.raw("}\n");
