@@ -1,5 +1,6 @@
 #include "report/NameText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace depkeep {
@@ -98,6 +99,7 @@ std::string to_utf8(std::string_view name) {
 
 std::string to_visible(std::string_view name) {
   static constexpr char kHex[] = "0123456789abcdef";
+  if (shows_as_is(name)) return std::string(name);  // the common case
   const std::string utf8 = to_utf8(name);
   std::string out;
   out.reserve(utf8.size());
@@ -121,6 +123,11 @@ std::string to_visible(std::string_view name) {
     }
   }
   return out;
+}
+
+bool shows_as_is(std::string_view name) {
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
 }
 
 }  // namespace depkeep

@@ -25,6 +25,8 @@ std::string to_utf8(std::string_view name);
 // another: `\x1b` shows a name holding ESC, and `\\x1b` one holding the
 // four characters.
 std::string to_visible(std::string_view name);
+// True when to_visible(name) is `name` itself: printable ASCII, no backslash.
+bool shows_as_is(std::string_view name);
 
 }  // namespace depkeep
 

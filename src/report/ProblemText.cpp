@@ -20,7 +20,14 @@ std::size_t display_width(const std::string& text) {
 ProblemText::ProblemText(const Problem& problem)
     : problem_(problem), names_(*problem.dependencies->table()) {}
 
-std::string ProblemText::name(NameId id) const { return to_visible(names_.name(id)); }
+std::string ProblemText::name(NameId id) const {
+  const std::string_view raw = names_.name(id);
+  if (shows_as_is(raw)) return std::string(raw);
+  // Converted once: a name is shown wherever it occurs.
+  auto [shown, added] = shown_.try_emplace(id);
+  if (added) shown->second = to_visible(raw);
+  return shown->second;
+}
 
 std::string ProblemText::dependency(int index) const {
   return list(problem_.dependencies->leftIds(index)) + " -> " +

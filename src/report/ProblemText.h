@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "problem/Problem.h"
@@ -56,6 +57,8 @@ class ProblemText {
  private:
   const Problem& problem_;
   const NameTable& names_;
+  // The names that to_visible() changes, as it shows them.
+  mutable std::unordered_map<NameId, std::string> shown_;
 };
 
 }  // namespace depkeep
