@@ -1,8 +1,8 @@
 // The design account within its limits: keys cut at a count, closures
 // that would go round a ring, a cover that cannot finish, long walks for
 // a schema's hints, splits that peel one dependency at a time, walks for
-// lost dependencies, and a repair over many lost dependencies each stop
-// at their budgets and say so.
+// lost dependencies, a repair over many lost dependencies, and the search
+// for a schema holding a key each stop at their budgets and say so.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "design/Cover.h"
 #include "design/Design.h"
 #include "design/Repair.h"
+#include "design/Synthesis.h"
 #include "problem/Decomposition.h"
 #include "problem/Dependencies.h"
 #include "problem/Problem.h"
@@ -258,7 +259,9 @@ TEST(DesignLimitsTest, LostDependenciesPayForTheirWalks) {
 TEST(DesignLimitsTest, RepairStopsAtItsLimit) {
   // n lost dependencies K, Xi -> Yi: each schema was compared with every
   // earlier one, and each closure that looks for a key schema counts down
-  // all n dependencies of K, so both were quadratic.
+  // all n dependencies of K, so both were quadratic. Yi -> Xi, not lost,
+  // makes every name but K derivable, so that no schema can be passed
+  // over without its closure.
   const int n = 2000;
   std::string text = "(K)\n\n";
   std::vector<int> lost;
@@ -267,6 +270,7 @@ TEST(DesignLimitsTest, RepairStopsAtItsLimit) {
     text += i < n ? "K, X" + std::to_string(i) + " -> Y" + std::to_string(i) + "\n" : "K -> X0\n";
     lost.push_back(i);
   }
+  for (int i = 0; i < n; ++i) text += "Y" + std::to_string(i) + " -> X" + std::to_string(i) + "\n";
   const Problem problem = read_problem(text);
   const std::size_t names = problem.dependencies->table()->size();
   const struct {
@@ -284,6 +288,35 @@ TEST(DesignLimitsTest, RepairStopsAtItsLimit) {
     // Done: a schema for each K, Xi -> Yi, and the key, as none reaches
     // every name.
     EXPECT_EQ(added.size(), c.done ? n + 1u : 0u) << c.limit;
+  }
+}
+
+TEST(DesignLimitsTest, KeySchemasNeedNoClosureWhenTheyLackAnUnderivedName) {
+  // A ring A1 -> ... -> An -> A1 beside D -> C: the synthesis' schemas
+  // {Ai, Ai+1} each reach the ring, but none holds D, which nothing
+  // derives, so none holds a key and the key {A1, D} is added, with no
+  // closure; a closure for each took n steps, n^2 in all. Two rings, every
+  // name derivable, still need their closures, and stop at the limit.
+  const int n = 20000;
+  for (const bool twoRings : {false, true}) {
+    std::string text = "(A1)\n\n";
+    for (int i = 1; i <= n; ++i)
+      text += "A" + std::to_string(i) + " -> A" + std::to_string(i % n + 1) + "\n";
+    text += twoRings ? "D -> C\nC -> D\n" : "D -> C\n";
+    const Problem problem = read_problem(text);
+    const std::size_t names = problem.dependencies->table()->size();
+    Closure closure(*problem.dependencies, names);
+    std::vector<CoverDependency> cover = cover_candidates(*problem.dependencies);
+    NameList universe(names);
+    for (std::size_t a = 0; a < names; ++a) universe[a] = static_cast<NameId>(a);
+    closure.setScope(universe);
+    const NameList key = {problem.dependencies->table()->find("A1"),
+                          problem.dependencies->table()->find("D")};
+    std::vector<NameList> schemas;
+    const std::uint64_t limit = 10 * n;
+    EXPECT_EQ(synthesize(cover, key, closure, limit, schemas), !twoRings);
+    EXPECT_LE(closure.work(), limit + 4 * n);  // past it by one closure at most
+    EXPECT_EQ(schemas.size(), twoRings ? 0u : n + 2u);
   }
 }
 

@@ -139,10 +139,12 @@ void Closure::setScope(const NameId* first, const NameId* last) {
     scopeEpoch_ = 1;
   }
   scopeSize_ = 0;
+  scopeUnderived_ = 0;
   for (const NameId* a = first; a != last; ++a) {
     if (nameStates_[*a].scope == scopeEpoch_) continue;
     nameStates_[*a].scope = scopeEpoch_;
     ++scopeSize_;
+    if (!derivable_[*a]) ++scopeUnderived_;
     const std::uint32_t c = component_[*a];
     if (componentScopeAt_[c] != scopeEpoch_) {
       componentScopeAt_[c] = scopeEpoch_;
@@ -217,6 +219,13 @@ bool Closure::reaches(const NameList& seed, NameId target) {
   start(seed.data(), seed.data() + seed.size());
   run([&] { return nameStates_[target].reached == epoch_; });
   return nameStates_[target].reached == epoch_;
+}
+
+bool Closure::mayCoverScope(const NameList& seed) const {
+  // A name given twice would count twice, and then only the filter misses.
+  const auto held = static_cast<std::size_t>(std::count_if(
+      seed.begin(), seed.end(), [&](NameId a) { return inScope(a) && !derivable_[a]; }));
+  return held >= scopeUnderived_;
 }
 
 bool Closure::coversScope(const NameList& seed) {

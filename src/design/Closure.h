@@ -70,6 +70,11 @@ class Closure {
   // closure then holds the seed alone.
   bool coversScope(const NameList& seed);
 
+  // False when `seed` lacks a name of the scope that no dependency derives,
+  // so that coversScope() would be false; true otherwise. Counts no work:
+  // it reads the seed once.
+  bool mayCoverScope(const NameList& seed) const;
+
   // The first name of `seed` on each cycle of single-name left sides, in
   // order: the names of a cycle imply each other. Counts |seed| as work.
   NameList onePerCycle(const NameList& seed);
@@ -168,6 +173,7 @@ class Closure {
 
   std::uint32_t scopeEpoch_ = 0;
   std::size_t scopeSize_ = 0;
+  std::size_t scopeUnderived_ = 0;  // names of the scope that are not derivable
   std::size_t scopeReached_ = 0;
 
   std::uint64_t work_ = 0;

@@ -240,8 +240,10 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     if (reduce_to_key(universe, key, rest)) universeKey = universe.ids(key);
   }
   closure.setScope(account.universe);
-  account.synthesisDone = account.coverDone && !spent();
-  if (account.synthesisDone) account.synthesis = synthesize(account.cover, universeKey, closure);
+  account.synthesisDone =
+      account.coverDone && !spent() &&
+      synthesize(account.cover, universeKey, closure,
+                 limits.totalBudget - std::min(limits.totalBudget, used()), account.synthesis);
   account.repairDone = false;
   if (!spent()) {
     const DesignFacts& found = facts.get();

@@ -72,13 +72,18 @@ bool repair(const Decomposition& decomposition, const Dependencies& dependencies
         grew = true;
       }
   if (lossless && !grew) return true;
+  // A schema lacking a name that no dependency derives holds no key, and
+  // takes no closure.
   closure.setScope(names);
   for (int j = 0; j < decomposition.count(); ++j) {
-    if (budget.spent()) return cut();
     const IdSpan ids = decomposition.ids(j);
-    if (closure.coversScope(NameList(ids.begin(), ids.end()))) return true;
+    const NameList schema(ids.begin(), ids.end());
+    if (!closure.mayCoverScope(schema)) continue;
+    if (budget.spent()) return cut();
+    if (closure.coversScope(schema)) return true;
   }
   for (const NameList& schema : added) {
+    if (!closure.mayCoverScope(schema)) continue;
     if (budget.spent()) return cut();
     if (closure.coversScope(schema)) return true;
   }

@@ -40,9 +40,9 @@ void drop_contained(std::vector<NameList>& schemas, std::size_t nameCount) {
   keep_marked(schemas, keep);
 }
 
-std::vector<NameList> synthesize(const std::vector<CoverDependency>& cover,
-                                 const NameList& universeKey, Closure& closure) {
-  std::vector<NameList> schemas;
+bool synthesize(const std::vector<CoverDependency>& cover, const NameList& universeKey,
+                Closure& closure, std::uint64_t limit, std::vector<NameList>& schemas) {
+  schemas.clear();
   std::map<NameList, std::size_t> byLeft;
   for (const CoverDependency& dependency : cover) {
     const auto found = byLeft.emplace(dependency.left, schemas.size());
@@ -53,16 +53,26 @@ std::vector<NameList> synthesize(const std::vector<CoverDependency>& cover,
     std::sort(schema.begin(), schema.end());
     schema.erase(std::unique(schema.begin(), schema.end()), schema.end());
   }
-  // A schema holds a key of the universe when it reaches every name.
+  // A schema holds a key of the universe when it reaches every name. One
+  // lacking a name that no dependency derives cannot, and takes no closure
+  // (a link of a long ring, whose closure is the ring but not the names
+  // beside it).
+  const std::uint64_t start = closure.work();
   bool holdsKey = false;
-  for (const NameList& schema : schemas)
+  for (const NameList& schema : schemas) {
+    if (!closure.mayCoverScope(schema)) continue;
+    if (closure.work() - start > limit) {
+      schemas.clear();
+      return false;
+    }
     if (closure.coversScope(schema)) {
       holdsKey = true;
       break;
     }
+  }
   if (!holdsKey) schemas.push_back(universeKey);
   drop_contained(schemas, closure.nameCount());
-  return schemas;
+  return true;
 }
 
 }  // namespace depkeep
