@@ -16,8 +16,10 @@ bool reduce_to_key(SchemaScope& schema, LocalSet& set, const Budget& budget) {
     set -= reached;
   }
   // A name of each cycle serves as well as all of them (a ring's
-  // universe, whose every name is a key). The fixed names stay: no name
-  // gives them, so each is a cycle of its own.
+  // universe, whose every name is a key). The reduction below would drop
+  // the others too, each at the cost of a closure: the first name of the
+  // cycle in the set stays until it is tried itself, and implies them. The
+  // fixed names stay: no name gives them, so each is a cycle of its own.
   set = schema.onePerCycle(set);
   for (std::size_t i = schema.size(); i-- > 0;) {
     if (!set.has(i) || fixed.has(i)) continue;

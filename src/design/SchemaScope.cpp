@@ -35,7 +35,6 @@ bool SchemaScope::superkey(const LocalSet& x) { return closure_.coversScope(seed
 
 LocalSet SchemaScope::onePerCycle(const LocalSet& x) {
   const NameList names = seed(x);
-  if (!closure_.cyclesCoverScope(names)) return x;
   LocalSet result(size());
   for (NameId a : closure_.onePerCycle(names)) result.add(localOf_[a]);
   return result;

@@ -46,8 +46,8 @@ class SchemaScope {
   LocalSet close(const LocalSet& x);
   // True when X+ holds R.
   bool superkey(const LocalSet& x);
-  // X less the names that others of X imply through cycles, when X is a
-  // superkey by its cycles alone; X otherwise.
+  // X less the names that an earlier name of X implies through a cycle of
+  // single-name left sides: the same closure, so a superkey stays one.
   LocalSet onePerCycle(const LocalSet& x);
   // True when X+ holds the name at place `target`.
   bool reaches(const LocalSet& x, std::size_t target);
