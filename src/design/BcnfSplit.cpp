@@ -168,6 +168,12 @@ bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLi
     return true;
   }
   for (const NameList& piece : pieces) {
+    // A piece on one cycle is in BCNF already; Tsou and Fischer would
+    // break it into pairs, a closure of the cycle for each (a long ring).
+    if (closure.onOneCycle(piece)) {
+      schemas.push_back(piece);
+      continue;
+    }
     if (!tsou_fischer(piece, closure, workLimit, schemas)) {
       schemas.clear();
       return false;

@@ -98,6 +98,14 @@ NameList Closure::onePerCycle(const NameList& seed) {
   return result;
 }
 
+bool Closure::onOneCycle(const NameList& names) {
+  work_ += names.size();
+  if (switchedOff_ != 0 || !emptyLeft_.empty() || names.size() < 2) return false;
+  findComponents();
+  const std::uint32_t c = component_[names.front()];
+  return std::all_of(names.begin(), names.end(), [&](NameId a) { return component_[a] == c; });
+}
+
 bool Closure::cyclesCoverScope(const NameList& seed) {
   if (switchedOff_ != 0) return false;
   std::size_t covered = 0;

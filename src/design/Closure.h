@@ -78,6 +78,11 @@ class Closure {
   // The first name of `seed` on each cycle of single-name left sides, in
   // order: the names of a cycle imply each other. Counts |seed| as work.
   NameList onePerCycle(const NameList& seed);
+  // True when `names` (two or more) lie on one cycle of single-name left
+  // sides, and no dependency has an empty left side: then each name
+  // implies all the others, and a schema of them is in BCNF. Counts
+  // |names| as work.
+  bool onOneCycle(const NameList& names);
   // True when the cycles through names of `seed` hold the whole scope.
   bool cyclesCoverScope(const NameList& seed);
 
