@@ -81,6 +81,17 @@ TEST(DesignLimitsTest, RingsAreJudgedWithoutGoingRound) {
   EXPECT_EQ(account.bcnf[0].size(), static_cast<std::size_t>(n));
   EXPECT_TRUE(account.bcnfLost.empty());
   EXPECT_EQ(account.synthesis.size(), static_cast<std::size_t>(n));
+
+  // Beside the ring, D -> C: the cycles alone no longer hold the universe,
+  // but still a name of the ring stands for all of it in the universe's
+  // key, its BCNF split keeps it whole, and no schema of its synthesis is
+  // taken for a key schema, each without a closure of the ring per name.
+  const Problem beside = read_problem(text + "D -> C\n");
+  const DesignAccount besideAccount =
+      design_account(*beside.decomposition, *beside.dependencies, DesignFacts{}, limits);
+  EXPECT_TRUE(besideAccount.complete);
+  ASSERT_EQ(besideAccount.bcnf.size(), 3u);  // the ring, {C, D} and {D, A0}
+  EXPECT_EQ(besideAccount.synthesis.size(), n + 2u);
 }
 
 TEST(DesignLimitsTest, ACoverThatCannotFinishGivesUpEarly) {
