@@ -2,48 +2,31 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <utility>
 
 #include "base/Hash.h"
 #include "base/KeepMarked.h"
-#include "base/RadixSort.h"
+#include "base/Repeats.h"
 #include "problem/Dependencies.h"
 
 namespace depkeep {
 
 namespace {
 
-// Keeps the first of each equal pair of dependencies, in order. Equal ones
-// hash alike, so only those whose hashes share their top half are compared
-// in full; the hash is keyed, so that no input can make many unequal ones
-// collide. Each hash's top half and the index share one word, sorted by
-// the top half alone: the indexes of a run stay in order. (Indexes fit
-// the low half: the closures index every name of every side in 32 bits.)
+// Keeps the first of each set of equal dependencies, in order. The hash
+// is keyed, so that no input can make many unequal ones collide. (Indexes
+// fit 32 bits: the closures index every name of every side in 32 bits.)
 void drop_repeats(std::vector<CoverDependency>& cover) {
   const std::uint64_t key = process_hash_key();
-  constexpr std::uint64_t kTopHalf = ~std::uint64_t{0} << 32;
-  std::vector<std::uint64_t> byHash(cover.size());
-  for (std::size_t i = 0; i < cover.size(); ++i)
-    byHash[i] = (mix_ids(mix64(key ^ cover[i].right), cover[i].left) & kTopHalf) | i;
-  radix_sort_by_top_bytes(byHash, 4);
-  auto index = [&](std::size_t k) { return static_cast<std::size_t>(byHash[k] & ~kTopHalf); };
+  std::vector<std::uint32_t> items(cover.size());
+  std::iota(items.begin(), items.end(), 0U);
+  auto hash = [&](std::uint32_t i) { return mix_ids(mix64(key ^ cover[i].right), cover[i].left); };
+  auto same = [&](std::uint32_t i, std::uint32_t k) {
+    return cover[i].right == cover[k].right && cover[i].left == cover[k].left;
+  };
   std::vector<bool> keep(cover.size(), true);
-  for (std::size_t run = 0; run < byHash.size();) {
-    std::size_t end = run + 1;
-    while (end < byHash.size() && (byHash[end] & kTopHalf) == (byHash[run] & kTopHalf)) ++end;
-    // Within a run, in order: each is dropped when an earlier kept one equals it.
-    for (std::size_t i = run + 1; i < end; ++i) {
-      const CoverDependency& now = cover[index(i)];
-      for (std::size_t j = run; j < i; ++j) {
-        const CoverDependency& before = cover[index(j)];
-        if (keep[index(j)] && before.right == now.right && before.left == now.left) {
-          keep[index(i)] = false;
-          break;
-        }
-      }
-    }
-    run = end;
-  }
+  for (const Repeat& repeat : find_repeats(items, hash, same)) keep[repeat.item] = false;
   keep_marked(cover, keep);
 }
 
