@@ -195,28 +195,46 @@ TEST(DesignLimitsTest, WalksForHintsAreCountedAndNotRepeated) {
 }
 
 TEST(DesignLimitsTest, BcnfSplitsStopAtTheirLimit) {
-  // Pairs A_i -> B_i over the universe: each split peels one pair off a
-  // schema of up to 2n names and visits all of them, where the closures
-  // that find the splits take a few steps each; with 100,000 pairs that
-  // took two minutes. The last piece, a key A_0 ... A_n-1, costs its
-  // closures about 5n^2 steps.
+  // Pairs A_i -> B_i: each split peels one pair off a schema of up to 2n
+  // names, and each pair's piece tried every dependency after its own;
+  // the last piece, the key A_0 ... A_n-1, where no name implies another,
+  // cost Tsou and Fischer a closure of it per name, 5n^2 steps in all.
+  // Beside it, a hub: schemas (B, C_i) and Z_j W_j -> B, whose lost
+  // dependencies each walked the one large schema of the split.
   const int n = 3000;
-  std::string text = "(A0)\n\n";
-  for (int i = 0; i < n; ++i) text += "A" + std::to_string(i) + " -> B" + std::to_string(i) + "\n";
-  const Problem problem = read_problem(text);
-  const std::size_t names = problem.dependencies->table()->size();
-  NameList universe;
-  for (std::size_t a = 0; a < names; ++a) universe.push_back(static_cast<NameId>(a));
+  std::string pairs = "(A0)\n\n";
+  for (int i = 0; i < n; ++i) pairs += "A" + std::to_string(i) + " -> B" + std::to_string(i) + "\n";
+  std::string hub;
+  for (int i = 0; i < n; ++i) hub += "(B, C" + std::to_string(i) + ")\n";
+  hub += "\n";
+  for (int j = 0; j < n; ++j) hub += "Z" + std::to_string(j) + " W" + std::to_string(j) + " -> B\n";
   const struct {
+    const std::string& text;
     std::uint64_t limit;
     bool done;
-  } cases[] = {{1'000'000, false}, {100'000'000, true}};
+    std::size_t schemas, lost;  // when done
+  } cases[] = {
+      {pairs, 1'000, false, 0, 0},
+      {pairs, 40 * n, true, n + 1u, 0},  // a schema for each pair, and the key
+      {hub, 1'000, false, 0, 0},
+      {hub, 40 * n, true, 2, n - 1u},  // {Z_0, W_0, B} and the rest
+  };
   for (const auto& c : cases) {
+    const Problem problem = read_problem(c.text);
+    const std::size_t names = problem.dependencies->table()->size();
+    NameList universe;
+    for (std::size_t a = 0; a < names; ++a) universe.push_back(static_cast<NameId>(a));
     Closure closure(*problem.dependencies, names);
+    const Closure list(*problem.dependencies, names);
     std::vector<NameList> schemas;
-    EXPECT_EQ(bcnf_split(universe, closure, c.limit, schemas), c.done) << c.limit;
-    // Done: a schema for each pair, and the key.
-    EXPECT_EQ(schemas.size(), c.done ? n + 1u : 0u) << c.limit;
+    std::vector<int> lost;
+    const bool done = bcnf_split(universe, closure, c.limit, schemas) &&
+                      lost_dependencies(schemas, list, closure, c.limit, lost);
+    EXPECT_EQ(done, c.done) << c.limit;
+    EXPECT_EQ(schemas.size(), c.schemas) << c.limit;
+    if (done) {
+      EXPECT_EQ(lost.size(), c.lost) << c.limit;
+    }
   }
 }
 

@@ -78,12 +78,11 @@ bool tsou_fischer(const NameList& start, Closure& closure, std::uint64_t workLim
 // schema S holding X -> A (A outside X) with X no superkey of S becomes
 // X+ & S and S - (X+ & S - X), a lossless step that keeps X -> A whole.
 // It keeps more dependencies than Tsou and Fischer alone, who then make
-// each piece BCNF. Gives up, returning the pieces so far unsplit, once the
-// closure's work and its own (a step a name of a piece, and a step a
-// dependency tried) pass `workLimit`: a chain of splits that each peel one
-// dependency off a large schema visits that schema once a split.
-std::vector<NameList> split_on_dependencies(const NameList& universe, Closure& closure,
-                                            std::uint64_t workLimit) {
+// each piece BCNF. Gives up, returning false and the pieces so far
+// unsplit, once the closure's work and its own (a step a name of a piece,
+// and a step a dependency tried) pass `workLimit`.
+bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint64_t workLimit,
+                           std::vector<NameList>& pieces) {
   // Each piece with the first dependency worth trying on it: one that
   // split no schema holding the piece cannot split the piece (its left
   // side lies outside, or its right side inside the left, or the left
@@ -93,27 +92,52 @@ std::vector<NameList> split_on_dependencies(const NameList& universe, Closure& c
     std::size_t from;
   };
   std::vector<Piece> pending{{universe, 0}};
-  std::vector<NameList> pieces;
-  std::vector<std::uint32_t> inS(closure.nameCount(), 0), inClosure(closure.nameCount(), 0);
-  std::uint32_t mark = 0, closed = 0;
+  pieces.clear();
+  std::vector<std::uint32_t> inS(closure.nameCount(), 0);
+  std::uint32_t mark = 0;
   std::uint64_t own = 0;
+  auto withoutDropped = [&](NameList& s, std::uint32_t m) {
+    s.erase(std::remove_if(s.begin(), s.end(), [&](NameId a) { return inS[a] != m; }), s.end());
+    return std::move(s);
+  };
   while (!pending.empty()) {
     Piece piece = std::move(pending.back());
     pending.pop_back();
     NameList& s = piece.names;
     own += s.size();
     ++mark;
-    for (NameId a : s) inS[a] = mark;
+    std::size_t live = s.size(), watching = 0;
+    for (NameId a : s) {
+      inS[a] = mark;
+      watching += closure.watcherCount(a);
+    }
     closure.setScope(s);
-    // The first dependency that splits S, if any.
-    std::size_t splitter = closure.count();
-    for (std::size_t d = piece.from; d < closure.count(); ++d) {
+    // A small piece tries only the dependencies whose left side it holds,
+    // not every one after `from`: a chain of splits that each peel one
+    // dependency off a large schema leaves many small pieces.
+    std::vector<int> within;
+    const bool listed = watching < closure.count() - piece.from;
+    if (listed) {
+      own += watching;
+      within = closure.dependenciesWithin(s);
+    }
+    std::size_t next =
+        listed ? static_cast<std::size_t>(
+                     std::lower_bound(within.begin(), within.end(), static_cast<int>(piece.from)) -
+                     within.begin())
+               : piece.from;
+    const std::size_t end = listed ? within.size() : closure.count();
+    // What X -> A splits off goes to `pending`; the rest, S less what X
+    // adds, stays here and tries the dependencies after X -> A, as it
+    // would as a piece of its own.
+    for (; next < end; ++next) {
       if (closure.work() + own > workLimit) {
-        pieces.push_back(std::move(s));
+        pieces.push_back(withoutDropped(s, mark));
         for (Piece& rest : pending) pieces.push_back(std::move(rest.names));
-        return pieces;
+        return false;
       }
       ++own;
+      const std::size_t d = listed ? static_cast<std::size_t>(within[next]) : next;
       const IdSpan left = closure.leftIds(d);
       const IdSpan right = closure.rightIds(d);
       if (!std::all_of(left.begin(), left.end(), [&](NameId a) { return inS[a] == mark; }) ||
@@ -123,34 +147,23 @@ std::vector<NameList> split_on_dependencies(const NameList& universe, Closure& c
         continue;
       const NameList seed(left.begin(), left.end());
       if (closure.cyclesCoverScope(seed)) continue;  // a superkey of S, on cycles alone
-      ++closed;
-      for (NameId a : closure.close(seed)) inClosure[a] = closed;
-      if (std::all_of(s.begin(), s.end(), [&](NameId a) { return inClosure[a] == closed; }))
-        continue;  // a superkey of S
-      splitter = d;
-      break;
+      NameList held;
+      for (NameId a : closure.close(seed))
+        if (inS[a] == mark) held.push_back(a);
+      if (held.size() == live) continue;  // a superkey of S
+      own += held.size();
+      std::sort(held.begin(), held.end());
+      for (NameId a : held) {
+        if (std::find(left.begin(), left.end(), a) != left.end()) continue;
+        inS[a] = 0;
+        closure.dropFromScope(a);
+        --live;
+      }
+      pending.push_back({std::move(held), d + 1});
     }
-    if (splitter == closure.count()) {
-      pieces.push_back(std::move(s));
-      continue;
-    }
-    // The rest is S less what X adds, made in place: it is often S less a
-    // name or two.
-    own += s.size();
-    const IdSpan left = closure.leftIds(splitter);
-    NameList held;
-    for (NameId a : s)
-      if (inClosure[a] == closed) held.push_back(a);
-    s.erase(std::remove_if(s.begin(), s.end(),
-                           [&](NameId a) {
-                             return inClosure[a] == closed &&
-                                    std::find(left.begin(), left.end(), a) == left.end();
-                           }),
-            s.end());
-    pending.push_back({std::move(held), splitter + 1});
-    pending.push_back({std::move(s), splitter + 1});
+    pieces.push_back(withoutDropped(s, mark));
   }
-  return pieces;
+  return true;
 }
 
 }  // namespace
@@ -160,17 +173,25 @@ bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLi
   schemas.clear();
   NameList sorted = universe;
   std::sort(sorted.begin(), sorted.end());
-  const std::vector<NameList> pieces = split_on_dependencies(sorted, closure, workLimit);
-  if (pieces.size() == 1 && pieces.front().size() == sorted.size() && closure.work() <= workLimit) {
+  std::vector<NameList> pieces;
+  const bool split = split_on_dependencies(sorted, closure, workLimit, pieces);
+  if (split && pieces.size() == 1 && pieces.front().size() == sorted.size() &&
+      closure.work() <= workLimit) {
     // No dependency of the list breaks BCNF on the whole: then none that
-    // it implies does either.
+    // it implies does either. (A split that gave up tried only some.)
     schemas = pieces;
     return true;
   }
   for (const NameList& piece : pieces) {
     // A piece on one cycle is in BCNF already; Tsou and Fischer would
     // break it into pairs, a closure of the cycle for each (a long ring).
-    if (closure.onOneCycle(piece)) {
+    // So is a piece none of whose names its other names imply; there they
+    // would try each name, a closure of the whole piece each.
+    if (closure.onOneCycle(piece) || !closure.impliesWithin(piece)) {
+      if (closure.work() > workLimit) {
+        schemas.clear();
+        return false;
+      }
       schemas.push_back(piece);
       continue;
     }
@@ -200,10 +221,12 @@ bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list
     std::map<NameList, NameList>& known = reached[s];
     const auto found = known.find(inside);
     if (found != known.end()) return found->second;
-    closure.setScope(schemas[s]);
+    // Found by a search, not by a scope: setting a scope would visit the
+    // whole schema, however little of it the walk holds.
+    const NameList& schema = schemas[s];
     NameList result;
     for (NameId a : closure.close(inside))
-      if (closure.inScope(a)) result.push_back(a);
+      if (std::binary_search(schema.begin(), schema.end(), a)) result.push_back(a);
     return known.emplace(inside, std::move(result)).first->second;
   };
   // Schemas where the empty set reaches something add it to every Z.
@@ -251,8 +274,10 @@ bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list
   }
   std::stable_sort(walked.begin(), walked.end(),
                    [&](std::size_t d, std::size_t e) { return leftSets[d] < leftSets[e]; });
+  NameList taken;  // Z, as it was taken up
   auto take = [&](NameId a) {
     inZ[a] = mark;
+    taken.push_back(a);
     own += schemasOf[a].size();
     for (std::size_t s : schemasOf[a])
       if (queued[s] != mark) {
@@ -271,6 +296,7 @@ bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list
     if (i == 0 || leftSets[walked[i - 1]] != leftSets[d]) {
       ++mark;
       queue.clear();
+      taken.clear();
       for (NameId a : list.leftIds(d))
         if (inZ[a] != mark) take(a);
       for (std::size_t s : emptyGains) {
@@ -283,11 +309,21 @@ bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list
       const std::size_t s = queue.back();
       queue.pop_back();
       queued[s] = 0;
-      own += schemas[s].size();
+      // Z & R, from the smaller of the two: a walk that meets a large
+      // schema again and again holds few of its names.
+      const NameList& schema = schemas[s];
       inside.clear();
-      for (NameId a : schemas[s])
-        if (inZ[a] == mark) inside.push_back(a);
-      if (inside.size() == schemas[s].size()) continue;
+      if (taken.size() < schema.size()) {
+        own += taken.size();
+        for (NameId a : taken)
+          if (std::binary_search(schema.begin(), schema.end(), a)) inside.push_back(a);
+        std::sort(inside.begin(), inside.end());
+      } else {
+        own += schema.size();
+        for (NameId a : schema)
+          if (inZ[a] == mark) inside.push_back(a);
+      }
+      if (inside.size() == schema.size()) continue;
       for (NameId a : gain(s, inside))
         if (inZ[a] != mark) take(a);
     }

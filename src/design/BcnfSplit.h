@@ -21,10 +21,10 @@ bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLi
 // The dependencies of `list` (indexes, ascending) that `schemas` do not
 // preserve: X -> Y is preserved when Y lies in Z, the least set holding X
 // with Z + ((Z & R)+ & R) = Z for every schema R. `closure` closes under
-// a list equivalent to `list` (or `list` itself); sets its scope. Stops,
-// returning false, once the work `closure` has done in all and the walks'
-// own steps (a name of each schema visited or taken up, a lookup) pass
-// `workLimit`.
+// a list equivalent to `list` (or `list` itself). Stops, returning false,
+// once the work `closure` has done in all and the walks' own steps (a name
+// taken up, a name of Z or of the schema, the fewer, for each schema
+// visited, a lookup) pass `workLimit`.
 bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list, Closure& closure,
                        std::uint64_t workLimit, std::vector<int>& lost);
 

@@ -162,6 +162,14 @@ void Closure::setScope(const NameId* first, const NameId* last) {
   }
 }
 
+void Closure::dropFromScope(NameId a) {
+  if (!inScope(a)) return;
+  nameStates_[a].scope = 0;
+  --scopeSize_;
+  if (!derivable_[a]) --scopeUnderived_;
+  --componentScope_[component_[a]];
+}
+
 void Closure::reach(NameId a, int by) {
   NameState& name = nameStates_[a];
   name.reached = epoch_;
@@ -241,6 +249,33 @@ bool Closure::coversScope(const NameList& seed) {
   if (cyclesCoverScope(seed)) return true;
   run([&] { return scopeReached_ == scopeSize_; });
   return scopeReached_ == scopeSize_;
+}
+
+bool Closure::impliesWithin(const NameList& names) {
+  close(names);
+  // The seed is `names`: a name with no cause is one of them.
+  auto addsOne = [&](std::uint32_t d) {
+    const IdSpan left = leftIds(d);
+    for (NameId b : rightIds(d))
+      if (nameStates_[b].cause < 0 && std::find(left.begin(), left.end(), b) == left.end())
+        return true;
+    return false;
+  };
+  for (std::uint32_t d : emptyLeft_)
+    if ((dependencies_[d].leftSize & kOff) == 0 && addsOne(d)) return true;
+  // Each dependency that fired, once: through the first name of its left.
+  for (NameId a : names_) {
+    const NameState& name = nameStates_[a];
+    for (std::uint32_t w = name.watchBegin; w < name.watchEnd; ++w) {
+      ++work_;
+      const std::uint32_t d = watchers_[w];
+      const DependencyState& state = dependencies_[d];
+      if (ids_[begin_[d]] == a && state.counted == epoch_ && state.missing == 0 &&
+          (state.leftSize & kOff) == 0 && addsOne(d))
+        return true;
+    }
+  }
+  return false;
 }
 
 std::vector<std::uint32_t> Closure::markNeeded(NameId target) {

@@ -85,11 +85,18 @@ class Closure {
   bool onOneCycle(const NameList& names);
   // True when the cycles through names of `seed` hold the whole scope.
   bool cyclesCoverScope(const NameList& seed);
+  // Closes `names` (no name twice); false when no dependency that fires
+  // there has one of `names` on its right side and not on its left. Then
+  // no subset of `names` implies another of its names, and a schema of
+  // them is in BCNF. Counts the closure and each dependency looked at.
+  bool impliesWithin(const NameList& names);
 
   // The scope: the names a closure counts; coversScope() stops at them.
   void setScope(const NameId* first, const NameId* last);
   void setScope(const NameList& scope) { setScope(scope.data(), scope.data() + scope.size()); }
   bool inScope(NameId a) const { return nameStates_[a].scope == scopeEpoch_; }
+  // Takes `a` out of the scope, as if setScope() had not been given it.
+  void dropFromScope(NameId a);
   std::size_t scopeSize() const { return scopeSize_; }
 
   // About the last closure: whether it holds `a`, how many scope names it
