@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "base/IdLists.h"
 #include "design/Synthesis.h"
 
 namespace depkeep {
@@ -234,9 +235,9 @@ bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list
   for (std::size_t s = 0; s < schemas.size(); ++s)
     if (!gain(s, {}).empty()) emptyGains.push_back(s);
   // Otherwise only a schema holding a name Z gained can add to Z.
-  std::vector<std::vector<std::size_t>> schemasOf(closure.nameCount());
-  for (std::size_t s = 0; s < schemas.size(); ++s)
-    for (NameId a : schemas[s]) schemasOf[a].push_back(s);
+  const IdLists schemasOf =
+      IdLists::transposeOf(schemas.size(), closure.nameCount(),
+                           [&](std::size_t s) -> const NameList& { return schemas[s]; });
   std::vector<std::uint32_t> queued(schemas.size(), 0);
   std::vector<std::size_t> queue;
   NameList inside;
@@ -247,7 +248,7 @@ bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list
     const IdSpan left = list.leftIds(d), right = list.rightIds(d);
     const IdSpan some = left.empty() ? right : left;
     if (some.empty()) return true;
-    const std::vector<std::size_t>& holders = schemasOf[*some.begin()];
+    const IdSpan holders = schemasOf[*some.begin()];
     if (holders.size() > kSchemasTried) return false;
     auto holds = [&](const NameList& schema, IdSpan names) {
       return std::all_of(names.begin(), names.end(), [&](NameId a) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "base/IdLists.h"
 #include "base/KeepMarked.h"
 
 namespace depkeep {
@@ -10,9 +11,8 @@ namespace depkeep {
 void drop_contained(std::vector<NameList>& schemas, std::size_t nameCount) {
   // The schemas by name, so that only schemas sharing a schema's rarest
   // name are compared with it.
-  std::vector<std::vector<std::size_t>> holding(nameCount);
-  for (std::size_t s = 0; s < schemas.size(); ++s)
-    for (NameId a : schemas[s]) holding[a].push_back(s);
+  const IdLists holding = IdLists::transposeOf(
+      schemas.size(), nameCount, [&](std::size_t s) -> const NameList& { return schemas[s]; });
   std::vector<bool> keep(schemas.size(), true);
   for (std::size_t s = 0; s < schemas.size(); ++s) {
     const NameList& inner = schemas[s];  // ascending
