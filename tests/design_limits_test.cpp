@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,40 @@ TEST(DesignLimitsTest, ACoverThatCannotFinishGivesUpEarly) {
     EXPECT_LE(closure.work() + run.ownWork, c.mostWork) << c.limit;
     EXPECT_EQ(run.hopeless, c.hopeless) << c.limit;
     EXPECT_EQ(cover.empty(), !c.done) << c.limit;
+  }
+}
+
+TEST(DesignLimitsTest, ACoverCutShortLeavesTheSchemasHalfTheBudget) {
+  // Dense random dependencies over 200 names: the cover's closures cost
+  // far more than the schemas', which stop at their 30 names. A cover that
+  // spent most of the budget before it ran out left the schemas too
+  // little, so that a larger budget decided fewer of them.
+  std::mt19937_64 random(2000);
+  auto below = [&](std::uint64_t n) { return random() % n; };
+  auto name = [](std::uint64_t a) { return "N" + std::to_string(a); };
+  std::string text;
+  for (int s = 0; s < 20; ++s) {
+    text += "(" + name(static_cast<std::uint64_t>(s));
+    for (int k = 1; k < 30; ++k) text += ", " + name(below(200));
+    text += ")\n";
+  }
+  text += "\n";
+  for (int d = 0; d < 2000; ++d) {
+    const std::uint64_t left = 1 + below(3), right = 1 + below(2);
+    for (std::uint64_t k = 0; k < left; ++k) text += (k ? ", " : "") + name(below(200));
+    text += " ->";
+    for (std::uint64_t k = 0; k < right; ++k) text += (k ? ", " : " ") + name(below(200));
+    text += "\n";
+  }
+  const Problem problem = read_problem(text);
+  for (const std::uint64_t budget : {3'000'000u, 4'000'000u, 6'000'000u}) {
+    DesignLimits limits;
+    limits.totalBudget = budget;
+    const DesignAccount account =
+        design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
+    EXPECT_FALSE(account.coverDone) << budget;
+    for (const SchemaDesign& schema : account.schemas)
+      EXPECT_NE(schema.normalForm, NormalForm::kUndecided) << budget;
   }
 }
 

@@ -32,16 +32,17 @@ void drop_repeats(std::vector<CoverDependency>& cover) {
 
 // Whether a pass over `total` dependencies, `done` of them having cost
 // `work` after `before` was spent, is bound to pass `limit`, spread evenly;
-// asked at each eighth of the pass, and, for passing eight times the limit
-// (`hopeless`), at 16, 32, 64, ... before the first eighth. On problems
-// whose closures reach most names the cover cannot finish, and finding
-// that out only at the limit would spend the whole budget for nothing.
+// asked at each eighth of the pass, and, for passing eight times
+// `budget` (`hopeless`), at 16, 32, 64, ... before the first eighth. On
+// problems whose closures reach most names the cover cannot finish, and
+// finding that out only at the limit would spend the whole budget for
+// nothing.
 bool bound_to_pass(std::uint64_t before, std::uint64_t work, std::size_t done, std::size_t total,
-                   std::uint64_t limit, bool& hopeless) {
+                   std::uint64_t limit, std::uint64_t budget, bool& hopeless) {
   const std::size_t eighth = std::max<std::size_t>(total / 8, 1);
   if (done == 0) return false;
   const std::uint64_t projected = before + work * total / done;
-  if (done < eighth && done >= 16 && (done & (done - 1)) == 0 && projected / 8 > limit) {
+  if (done < eighth && done >= 16 && (done & (done - 1)) == 0 && projected / 8 > budget) {
     hopeless = true;
     return true;
   }
@@ -75,10 +76,10 @@ std::vector<CoverDependency> cover_candidates(const Dependencies& dependencies) 
 bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
                    std::vector<CoverDependency>& cover, CoverRun& run) {
   cover = cover_candidates(dependencies);
-  return reduce_to_minimal_cover(closure, workLimit, cover, run);
+  return reduce_to_minimal_cover(closure, workLimit, workLimit, cover, run);
 }
 
-bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit,
+bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit, std::uint64_t budget,
                              std::vector<CoverDependency>& cover, CoverRun& run) {
   run = CoverRun{};
   // Left names that the rest of the left side does without: the list is
@@ -86,7 +87,8 @@ bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit,
   const std::uint64_t before = closure.work();
   for (std::size_t d = 0; d < cover.size(); ++d) {
     if (closure.work() > workLimit ||
-        bound_to_pass(before, closure.work() - before, d, cover.size(), workLimit, run.hopeless)) {
+        bound_to_pass(before, closure.work() - before, d, cover.size(), workLimit, budget,
+                      run.hopeless)) {
       cover.clear();
       return false;
     }
@@ -117,7 +119,8 @@ bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit,
   for (std::size_t i = 0; i < cover.size(); ++i) {
     if (givers[cover[i].right] == 1) continue;
     if (own.work() + closure.work() > workLimit ||
-        bound_to_pass(closure.work(), own.work(), i, cover.size(), workLimit, run.hopeless)) {
+        bound_to_pass(closure.work(), own.work(), i, cover.size(), workLimit, budget,
+                      run.hopeless)) {
       run.ownWork = own.work();
       cover.clear();
       return false;

@@ -24,7 +24,7 @@ struct CoverRun {
   // own: `closure` does not count its work, the budget does.
   std::uint64_t ownWork = 0;
   // Measured at 16, 32, 64, ... dependencies, before the first eighth, a
-  // pass was bound to need more than eight times `workLimit`: closures on
+  // pass was bound to need more than eight times the budget: closures on
   // this problem are far too dear for the budget.
   bool hopeless = false;
 };
@@ -35,9 +35,11 @@ bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint
 // can run while the closure is built. The first lists each dependency's
 // left side, sorted, with each of its right names not on the left, the
 // first of equal ones kept; the second reduces that list, given in
-// `cover`, to the minimal cover, as minimal_cover() does.
+// `cover`, to the minimal cover, as minimal_cover() does, but judges a
+// pass hopeless against `budget` (a whole budget that `workLimit` is a
+// share of).
 std::vector<CoverDependency> cover_candidates(const Dependencies& dependencies);
-bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit,
+bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit, std::uint64_t budget,
                              std::vector<CoverDependency>& cover, CoverRun& run);
 
 }  // namespace depkeep

@@ -167,8 +167,11 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   Closure original(dependencies, nameCount);
   if (listing) listing->join();
   CoverRun coverRun;
-  account.coverDone =
-      reduce_to_minimal_cover(original, limits.totalBudget, account.cover, coverRun);
+  // The cover may take half the budget: where it cannot finish, the
+  // schemas and designs still get the rest, and they stop at the names
+  // of a schema where the cover's closures go on.
+  account.coverDone = reduce_to_minimal_cover(original, limits.totalBudget / 2, limits.totalBudget,
+                                              account.cover, coverRun);
   // Everything else closes under the cover when there is one: equivalent,
   // and smaller.
   Closure cover(nameCount);
