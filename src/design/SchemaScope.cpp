@@ -17,16 +17,15 @@ SchemaScope::SchemaScope(Closure& closure, Closure& prover, std::vector<std::uin
   }
 }
 
-NameList SchemaScope::seed(const LocalSet& x) const {
-  NameList result;
-  x.forEach([&](std::size_t i) { result.push_back(names_[i]); });
-  return result;
+const NameList& SchemaScope::seed(const LocalSet& x) {
+  seed_.clear();
+  x.forEach([&](std::size_t i) { seed_.push_back(names_[i]); });
+  return seed_;
 }
 
 LocalSet SchemaScope::close(const LocalSet& x) {
-  const NameList start = seed(x);
   LocalSet result(size());
-  for (NameId a : closure_.close(start))
+  for (NameId a : closure_.close(seed(x)))
     if (closure_.inScope(a)) result.add(localOf_[a]);
   return result;
 }
@@ -34,9 +33,8 @@ LocalSet SchemaScope::close(const LocalSet& x) {
 bool SchemaScope::superkey(const LocalSet& x) { return closure_.coversScope(seed(x)); }
 
 LocalSet SchemaScope::onePerCycle(const LocalSet& x) {
-  const NameList names = seed(x);
   LocalSet result(size());
-  for (NameId a : closure_.onePerCycle(names)) result.add(localOf_[a]);
+  for (NameId a : closure_.onePerCycle(seed(x))) result.add(localOf_[a]);
   return result;
 }
 
@@ -50,7 +48,8 @@ std::vector<DesignStep> SchemaScope::derive(const LocalSet& x, std::size_t targe
 }
 
 NameList SchemaScope::ids(const LocalSet& x) const {
-  NameList result = seed(x);
+  NameList result;
+  x.forEach([&](std::size_t i) { result.push_back(names_[i]); });
   std::sort(result.begin(), result.end());
   return result;
 }

@@ -62,12 +62,15 @@ class SchemaScope {
   std::size_t local(NameId a) const { return localOf_[a]; }
 
  private:
-  NameList seed(const LocalSet& x) const;
+  // The names of `x`, in a list the next call reuses: a judgement closes
+  // many small sets.
+  const NameList& seed(const LocalSet& x);
 
   Closure& closure_;
   Closure& prover_;
   std::vector<std::uint32_t>& localOf_;
   NameList names_;
+  NameList seed_;
 };
 
 }  // namespace depkeep
