@@ -97,8 +97,9 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
   std::vector<std::uint32_t> inS(closure.nameCount(), 0);
   std::uint32_t mark = 0;
   std::uint64_t own = 0;
-  auto withoutDropped = [&](NameList& s, std::uint32_t m) {
-    s.erase(std::remove_if(s.begin(), s.end(), [&](NameId a) { return inS[a] != m; }), s.end());
+  // The piece's names that no split has dropped.
+  auto withoutDropped = [&](NameList& s) {
+    s.erase(std::remove_if(s.begin(), s.end(), [&](NameId a) { return inS[a] != mark; }), s.end());
     return std::move(s);
   };
   while (!pending.empty()) {
@@ -133,7 +134,7 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
     // would as a piece of its own.
     for (; next < end; ++next) {
       if (closure.work() + own > workLimit) {
-        pieces.push_back(withoutDropped(s, mark));
+        pieces.push_back(withoutDropped(s));
         for (Piece& rest : pending) pieces.push_back(std::move(rest.names));
         return false;
       }
@@ -162,7 +163,7 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
       }
       pending.push_back({std::move(held), d + 1});
     }
-    pieces.push_back(withoutDropped(s, mark));
+    pieces.push_back(withoutDropped(s));
   }
   return true;
 }

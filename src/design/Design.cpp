@@ -187,6 +187,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   // A hopeless cover ends the account: the schemas close with the same
   // dear closures, and would spend the budget deciding nothing.
   auto spent = [&] { return coverRun.hopeless || used() > limits.totalBudget; };
+  auto budgetLeft = [&] { return limits.totalBudget - std::min(limits.totalBudget, used()); };
   std::vector<std::uint32_t> localOf(nameCount, 0);
   auto cut = [] {
     SchemaDesign design;
@@ -237,7 +238,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   if (!account.universeDesign.keys.empty()) {
     universeKey = account.universeDesign.keys.front();
   } else if (!spent()) {
-    Budget rest(closure, limits.totalBudget - std::min(limits.totalBudget, used()));
+    Budget rest(closure, budgetLeft());
     LocalSet key = LocalSet::full(nameCount);
     // Cut short, it leaves the account's budget spent, and no key.
     if (reduce_to_key(universe, key, rest)) universeKey = universe.ids(key);
@@ -245,14 +246,12 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   closure.setScope(account.universe);
   account.synthesisDone =
       account.coverDone && !spent() &&
-      synthesize(account.cover, universeKey, closure,
-                 limits.totalBudget - std::min(limits.totalBudget, used()), account.synthesis);
+      synthesize(account.cover, universeKey, closure, budgetLeft(), account.synthesis);
   account.repairDone = false;
   if (!spent()) {
     const DesignFacts& found = facts.get();
-    account.repairDone =
-        repair(decomposition, dependencies, found.lostDependencies, found.lossless, universeKey,
-               closure, limits.totalBudget - std::min(limits.totalBudget, used()), account.repair);
+    account.repairDone = repair(decomposition, dependencies, found.lostDependencies, found.lossless,
+                                universeKey, closure, budgetLeft(), account.repair);
   }
   const std::uint64_t other = used() - closure.work();
   const std::uint64_t bcnfLimit = limits.totalBudget - std::min(limits.totalBudget, other);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Bits.h"
+
 namespace depkeep {
 
 // A set of a schema's names by their place in the schema (0 .. size-1), a
@@ -24,9 +26,9 @@ class LocalSet {
     return set;
   }
 
-  void add(std::size_t i) { words()[i / 64] |= std::uint64_t{1} << (i % 64); }
-  void remove(std::size_t i) { words()[i / 64] &= ~(std::uint64_t{1} << (i % 64)); }
-  bool has(std::size_t i) const { return ((words()[i / 64] >> (i % 64)) & 1) != 0; }
+  void add(std::size_t i) { set_bit(words(), i); }
+  void remove(std::size_t i) { clear_bit(words(), i); }
+  bool has(std::size_t i) const { return has_bit(words(), i); }
 
   bool subsetOf(const LocalSet& other) const {
     const std::uint64_t *mine = words(), *theirs = other.words();
@@ -76,10 +78,7 @@ class LocalSet {
   // Calls `visit(i)` for each member, ascending.
   template <typename Visit>
   void forEach(Visit visit) const {
-    const std::uint64_t* mine = words();
-    for (std::size_t w = 0; w < wordCount_; ++w)
-      for (std::uint64_t word = mine[w]; word != 0; word &= word - 1)
-        visit(w * 64 + static_cast<std::size_t>(__builtin_ctzll(word)));
+    for_each_bit(words(), wordCount_, visit);
   }
 
  private:
