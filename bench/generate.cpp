@@ -36,6 +36,9 @@
 //   keypairs  one schema of n pairs: Ai -> Bi and Bi -> Ai, so 2^n keys
 //   dense     n random dependencies (left 1-3, right 1-2) over 200 names,
 //             20 schemas of 30 names
+//   giant     random, denser: n dependencies over n/5 names, n/10 schemas
+//             of 3-8 names, all preserved; single-name left sides make one
+//             giant cycle that most closures run into
 // "reversed" writes a pairs chain from its far end back, so that the names
 // come in the other order. "widened" adds to a pairs chain, for each i,
 // the lost Ai, Bi, Ci -> U, with {Ci, Di} a schema and U in none.
@@ -436,7 +439,7 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
-        "funnel|ring|star|hashflood|hubs|peel|lefthub|targethub|lonering|keypairs|dense SIZE "
+        "funnel|ring|star|hashflood|hubs|peel|lefthub|targethub|lonering|keypairs|dense|giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated]\n");
     return 2;
   }
@@ -469,6 +472,10 @@ int main(int argc, char** argv) {
       out += "A0 -> B1\n";
       out.insert(out.find("\n\n") + 1, "(B1, B2)\n");
     }
+  } else if (family == "giant") {
+    streaming = false;
+    random_family(n, std::max(20L, n / 5), std::max(1L, n / 10), 3, 8, false, false, random);
+    out = keep_preserved(out);
   } else if (family == "pairs" || family == "pairs_own") {
     pair_chain(n, family == "pairs_own", reversed, broken, variant == "widened");
   } else if (family == "keypairs") {

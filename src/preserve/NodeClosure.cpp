@@ -29,6 +29,8 @@ NodeClosure::NodeClosure(const EngineIndex& index) : index_(index) {
     singleLeft_ = onlyLeftName.transpose(nameCount);
   }
   findImplicationCycles();
+  width_.assign(nodeCount_, 0);
+  for (Id v : node_) ++width_[v];
 
   reachedAt_.assign(nodeCount_, 0);
   auto distinctNodes = [&](IdSpan names, IdLists& into) {
@@ -84,8 +86,7 @@ void NodeClosure::close(const std::vector<Id>& seeds, const std::vector<Id>& tar
   const bool resume = !exhaustive && resumable_ && sortedSeeds_ == lastSeeds_;
   resumable_ = false;
   std::swap(lastSeeds_, sortedSeeds_);
-  const std::uint32_t epoch =
-      resume ? epoch_ : next_epoch(epoch_, reachedAt_, missingAt_, processedAt_);
+  std::uint32_t epoch = resume ? epoch_ : next_epoch(epoch_, reachedAt_, missingAt_, processedAt_);
   auto inBase = [&](Id v) { return base_ != nullptr && base_->holds(v); };
   if (!resume) {
     // The largest remembered closure of a seed is reached at once, and
@@ -99,58 +100,93 @@ void NodeClosure::close(const std::vector<Id>& seeds, const std::vector<Id>& tar
     resumeNext_ = 0;
     resumeWatcher_ = kUnvisited;
   }
-  targetsLeft_ = 0;
+  distinctTargets_.clear();
   for (Id t : targets) {
     if (targetAt_[t] == targetEpoch) continue;
     targetAt_[t] = targetEpoch;
-    if (!reached(t)) ++targetsLeft_;
+    distinctTargets_.push_back(t);
   }
+  targetsLeft_ = 0;
+  for (Id t : distinctTargets_)
+    if (!reached(t)) ++targetsLeft_;
+  // A remembered closure met on the way, much larger than the head start
+  // and than what was reached so far: the closure starts again from it,
+  // now or, if it stops first, when it goes on.
+  const Memo*& better = better_;
+  if (!resume) better = nullptr;
   auto reach = [&](Id v) {
     if (reachedAt_[v] == epoch || inBase(v)) return;
     reachedAt_[v] = epoch;
     reached_.push_back(v);
     if (targetAt_[v] == targetEpoch) --targetsLeft_;
+    const Memo* memo = memos_[v].get();
+    if (memo != nullptr &&
+        memo->size > 2 * ((base_ == nullptr ? 0 : base_->size) + reached_.size()))
+      better = memo;
   };
   auto done = [&] { return !exhaustive && targetsLeft_ == 0; };
-  if (!resume) {
+  auto reachSeeds = [&] {
     for (Id s : seeds) reach(s);
     if (base_ == nullptr)  // a remembered closure holds what {} implies
       for (Id d : emptyLeft_)
         for (Id w : rightNodes_[d]) reach(w);
-  }
+  };
+  if (!resume) reachSeeds();
   std::size_t next = resumeNext_;
   Id at = resumeWatcher_;  // into the watchers of reached_[next], or kUnvisited before them
-  const std::size_t reachedBefore = resume ? reached_.size() : 0;
+  std::size_t reachedBefore = resume ? reached_.size() : 0;
   auto pause = [&] {
     newlyReached_ = reached_.size() - reachedBefore;
+    closeWork_ += newlyReached_;
     resumeNext_ = next;
     resumeWatcher_ = at;
     resumable_ = !exhaustive;
   };
+  // What was reached so far is forgotten: its counters did not count the
+  // new head start's nodes as there.
+  auto restartFrom = [&](const Memo* memo) {
+    base_ = memo;
+    better = nullptr;
+    epoch = next_epoch(epoch_, reachedAt_, missingAt_, processedAt_);
+    reached_.clear();
+    next = 0;
+    at = kUnvisited;
+    reachedBefore = 0;
+    targetsLeft_ = 0;
+    for (Id t : distinctTargets_)
+      if (!base_->holds(t)) ++targetsLeft_;
+    reachSeeds();
+  };
   if (done()) return pause();
-  for (; next < reached_.size(); ++next, at = kUnvisited) {
+  while (better != nullptr) restartFrom(better);
+  while (next < reached_.size()) {
     const Id v = reached_[next];
     if (at == kUnvisited) {
       processedAt_[v] = epoch;
       at = watchers_.begin[v];
     }
-    while (at < watchers_.begin[v + 1]) {
-      const Id d = watchers_.items[at++];
-      if (missingAt_[d] != epoch) {
-        // First met now: count the left nodes not yet processed (and not in
-        // the base); each of those decrements it when its turn comes.
-        missingAt_[d] = epoch;
-        Id missing = 0;
-        for (Id u : leftNodes_[d])
-          if (processedAt_[u] != epoch && !inBase(u)) ++missing;
-        missing_[d] = missing;
-      } else {
-        --missing_[d];
-      }
-      if (missing_[d] != 0) continue;
-      for (Id w : rightNodes_[d]) reach(w);
-      if (done()) return pause();
+    if (at == watchers_.begin[v + 1]) {
+      ++next;
+      at = kUnvisited;
+      continue;
     }
+    const Id d = watchers_.items[at++];
+    if (missingAt_[d] != epoch) {
+      // First met now: count the left nodes not yet processed (and not in
+      // the base); each of those decrements it when its turn comes.
+      missingAt_[d] = epoch;
+      Id missing = 0;
+      for (Id u : leftNodes_[d])
+        if (processedAt_[u] != epoch && !inBase(u)) ++missing;
+      missing_[d] = missing;
+    } else {
+      --missing_[d];
+    }
+    if (missing_[d] != 0) continue;
+    for (Id w : rightNodes_[d]) reach(w);
+    if (done()) return pause();
+    while (better != nullptr) restartFrom(better);
+    if (done()) return pause();
   }
   pause();
 }
@@ -192,18 +228,37 @@ void NodeClosure::remember(const std::vector<Id>& seeds) {
     if (memos_[s] == nullptr &&
         (chosen == kUnvisited || watchers_[s].size() > watchers_[chosen].size()))
       chosen = s;
+  if (chosen != kUnvisited) rememberNode(chosen);
+}
+
+void NodeClosure::rememberWidest() {
+  // Closures that reach a large cycle of implications walk through what it
+  // implies each time; remembered, it is a head start that they meet. The
+  // runs that remember such nodes cost at most a quarter of all closures,
+  // and one pass.
+  if (memoWork_ > closeWork_ / 4 + nodeCount_ + leftNodes_.count()) return;
+  Id chosen = kUnvisited;
+  for (Id v : reached_)
+    if (chosen == kUnvisited || width_[v] > width_[chosen]) chosen = v;
+  if (chosen == kUnvisited || width_[chosen] < 2 || memos_[chosen] != nullptr) return;
+  const std::size_t before = closeWork_;
+  rememberNode(chosen);
+  memoWork_ += closeWork_ - before;
+}
+
+void NodeClosure::rememberNode(Id v) {
   const std::size_t bytes = (nodeCount_ + 63) / 64 * sizeof(std::uint64_t);
-  if (chosen == kUnvisited || memoBytes_ + bytes > kMemoBudget) return;
-  close({chosen}, {}, true);
+  if (memoBytes_ + bytes > kMemoBudget) return;
+  close({v}, {}, true);
   auto memo = std::make_unique<Memo>();
   memo->bits.assign((nodeCount_ + 63) / 64, 0);
-  for (Id v : reached_) set_bit(memo->bits, v);
+  for (Id u : reached_) set_bit(memo->bits, u);
   if (base_ != nullptr)
     for (std::size_t w = 0; w < memo->bits.size(); ++w) memo->bits[w] |= base_->bits[w];
   for (std::uint64_t word : memo->bits)
     memo->size += static_cast<std::size_t>(__builtin_popcountll(word));
   memoBytes_ += bytes;
-  memos_[chosen] = std::move(memo);
+  memos_[v] = std::move(memo);
 }
 
 }  // namespace depkeep

@@ -15,7 +15,11 @@ namespace depkeep {
 // serves them all. Each closure runs with a counter a dependency and stops
 // as soon as its targets are reached; asked again for the same seeds, it
 // goes on from where it stopped. The full closure of a node that proved
-// costly to close is remembered as a head start.
+// costly to close is remembered as a head start, and so is that of a node
+// standing for a large cycle that costly closures run into; a closure that
+// meets a remembered closure much larger than what it has starts again
+// from it, so closures that all run into one giant cycle walk what it
+// implies once.
 class NodeClosure {
  public:
   using Id = EngineIndex::Id;
@@ -56,6 +60,10 @@ class NodeClosure {
   std::size_t targetsLeft() const { return targetsLeft_; }
   // Remembers the full closure of one of `seeds`, within the memory budget.
   void remember(const std::vector<Id>& seeds);
+  // Remembers the full closure of the node that stands for the most names
+  // (two or more) among those the last closure reached beyond its head
+  // start, while such runs have cost at most a quarter of all closures.
+  void rememberWidest();
 
   // Ranks the nodes so that a node ranks above every node it might reach,
   // counting a dependency as firing on any one of its left nodes; costs
@@ -71,10 +79,12 @@ class NodeClosure {
   static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes
 
   void findImplicationCycles();
+  void rememberNode(Id v);
 
   const EngineIndex& index_;
   std::vector<Id> node_;  // by name: its class of names that imply each other
   std::size_t nodeCount_ = 0;
+  std::vector<Id> width_;           // by node: how many names it stands for
   IdLists leftNodes_, rightNodes_;  // by dependency, distinct
   IdLists watchers_;                // dependencies by left node
   IdLists singleLeft_;              // dependencies by their only left name
@@ -87,6 +97,7 @@ class NodeClosure {
   std::vector<std::uint32_t> missingAt_;                           // by dependency
   std::vector<Id> missing_;                                        // by dependency
   std::vector<Id> reached_;                                        // nodes, in order, beyond base_
+  std::vector<Id> distinctTargets_;                                // of the last closure
   // Where the last closure stopped, to go on from there for the same seeds.
   std::vector<Id> lastSeeds_, sortedSeeds_;
   std::size_t resumeNext_ = 0;
@@ -96,8 +107,11 @@ class NodeClosure {
   std::size_t targetsLeft_ = 0;
   std::vector<std::uint32_t> rank_;           // by node, once ranked
   const Memo* base_ = nullptr;                // the head start of the last closure
+  const Memo* better_ = nullptr;              // a larger one it met, to start again from
   std::vector<std::unique_ptr<Memo>> memos_;  // by node
   std::size_t memoBytes_ = 0;
+  std::size_t closeWork_ = 0,
+              memoWork_ = 0;  // nodes reached by all closures, and by rememberWidest
 };
 
 }  // namespace depkeep

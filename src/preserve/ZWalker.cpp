@@ -316,7 +316,11 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
       if (closure_.reached(closure_.node(a))) addToZ(a);
     if (log_ != nullptr) log_->end();
     // A closure that ran to the end over many nodes is worth remembering.
-    if (exhausted && costly) closure_.remember(seeds_);
+    if (exhausted && costly) {
+      closure_.remember(seeds_);
+    } else if (costly) {
+      closure_.rememberWidest();
+    }
     // The bound costs a full closure: it is worth it once the closures
     // that ran to exhaustion, which it would have cut short, cost as much.
     // Run on to be remembered, the walk has every target, and the bound
