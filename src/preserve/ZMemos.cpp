@@ -5,18 +5,20 @@
 namespace depkeep {
 
 // Running walks on to remember their Z starts only while remembering has
-// cost under a quarter of what the walks cost, and a pass over the
-// problem: the first run on, from the far end of a long path, may visit
-// every schema, and the Zs of the walks after it, which take it in, are
-// then cheap to run on to. So remembering costs little more than one run
-// beyond what it may save.
-bool ZWalker::mayRemember() const {
-  return memoWork_ < walkWork_ / 4 + memoAfter_ * 1024 + onePass_;
+// cost under what the walks cost (a quarter, for logged walks), and a pass
+// over the problem: the first run on, from the far end of a long path, may
+// visit every schema, and the Zs of the walks after it, which take it in,
+// are then cheap to run on to. So remembering costs little more than one
+// run beyond what it may save. Where most Zs reach one giant set, the more
+// are remembered the sooner each walk meets one; a logged walk's memo also
+// keeps the steps that later walks replay, and pays less.
+bool ZWalker::mayRemember(bool logged) const {
+  return memoWork_ < walkWork_ / (logged ? 4 : 1) + memoAfter_ * 1024 + onePass_;
 }
 
 // Like the Z of a side, the Z of a name costs one walk to the fixpoint.
-void ZWalker::rememberNameZ(Id a) {
-  if (!mayRemember() || memoBytes() >= kMemoBudget) return;
+void ZWalker::rememberNameZ(Id a, bool logged) {
+  if (!mayRemember(logged) || memoBytes() >= kMemoBudget) return;
   if (!nameMemos_.empty() && nameMemos_[a] != nullptr) return;
   const std::vector<Id> left{a}, targets;
   Walk walk(*this, LeftSides::kNoSide, left, targets, nullptr, false);
@@ -118,7 +120,7 @@ std::unique_ptr<ZWalker::ZMemo> ZWalker::Walk::zMemo() const {
 // A costly walk has its Z remembered: run on to the fixpoint, if it has
 // not already, while the walker may remember.
 void ZWalker::Walk::rememberZ(End end) {
-  if (!worthRemembering() || !w_.mayRemember()) return;
+  if (!worthRemembering() || !w_.mayRemember(log_ != nullptr)) return;
   if (end != End::kFixpoint) {
     const std::size_t before = work_;
     end = walk(true);

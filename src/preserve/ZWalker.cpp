@@ -71,7 +71,7 @@ bool ZWalker::grow(Id side, const std::vector<Id>& left, const std::vector<Id>& 
     if (walk.lostSome()) lostSteps = walk.steps();
     if (walk.work() >= memoAfter_) meeting = walk.meetingName();
   }
-  if (meeting != Walk::kNoName) rememberNameZ(meeting);
+  if (meeting != Walk::kNoName) rememberNameZ(meeting, log != nullptr);
   // A walk that lost a dependency ran to the fixpoint past every side it
   // met, and so would each later one that meets them: their Zs are made,
   // the last met first, so that each takes in the one met after it, for

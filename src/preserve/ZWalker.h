@@ -75,9 +75,10 @@ class ZWalker {
  private:
   class Walk;  // one call of grow()
   // Whether running a walk on to remember its Z is still within budget.
-  bool mayRemember() const;
-  // Remembers the Z of the one name `a`, if the budgets allow.
-  void rememberNameZ(Id a);
+  bool mayRemember(bool logged) const;
+  // Remembers the Z of the one name `a`, if the budgets allow; `logged`
+  // tells whether the walk that met it had a log.
+  void rememberNameZ(Id a, bool logged);
   // Remembers the Z of side `h`, if the memory budget allows; returns
   // the steps that took.
   std::size_t rememberSideZ(Id h);
