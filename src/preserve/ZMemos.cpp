@@ -62,8 +62,10 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
       if (w_.neededAt_[t] == epoch_ && w_.inZAt_[t] != epoch_ && holds(*base_, t)) --remaining_;
     return;
   }
+  bool addsSome = base_ == nullptr;
   if (base_ != nullptr)
-    w_.sets_.forEachNotIn(base_->set, memo.set, [this](std::size_t a) {
+    w_.sets_.forEachNotIn(base_->set, memo.set, [this, &addsSome](std::size_t a) {
+      if (!inZ(static_cast<Id>(a))) addsSome = true;
       for (Id s : index_.schemasOf(static_cast<Id>(a))) enqueue(s);
     });
   if (log_ == nullptr) {
@@ -72,8 +74,13 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
   }
   // A logged walk replays the steps that reached it, each still valid on
   // the larger Z, marked with the side so that derivations can cite it.
+  // Where Z holds it all, every step would add nothing, and be dropped.
   const std::size_t first = log_->steps().size();
-  replay(side, side);
+  if (addsSome) {
+    replay(side, side);
+  } else {
+    w_.replayedAt_[side] = epoch_;
+  }
   takenIn_.push_back({first, log_->steps().size(), side});
 }
 
