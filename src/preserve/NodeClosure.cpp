@@ -238,8 +238,8 @@ void NodeClosure::rememberWidest() {
   // and one pass.
   if (memoWork_ > closeWork_ / 4 + nodeCount_ + leftNodes_.count()) return;
   Id chosen = kUnvisited;
-  for (Id v : reached_)
-    if (chosen == kUnvisited || width_[v] > width_[chosen]) chosen = v;
+  for (std::size_t k = reached_.size() - newlyReached_; k < reached_.size(); ++k)
+    if (chosen == kUnvisited || width_[reached_[k]] > width_[chosen]) chosen = reached_[k];
   if (chosen == kUnvisited || width_[chosen] < 2 || memos_[chosen] != nullptr) return;
   const std::size_t before = closeWork_;
   rememberNode(chosen);

@@ -61,8 +61,8 @@ class NodeClosure {
   // Remembers the full closure of one of `seeds`, within the memory budget.
   void remember(const std::vector<Id>& seeds);
   // Remembers the full closure of the node that stands for the most names
-  // (two or more) among those the last closure reached beyond its head
-  // start, while such runs have cost at most a quarter of all closures.
+  // (two or more) among those the last call reached beyond its head start,
+  // while such runs have cost at most a quarter of all closures.
   void rememberWidest();
 
   // Ranks the nodes so that a node ranks above every node it might reach,

@@ -318,7 +318,7 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
     // A closure that ran to the end over many nodes is worth remembering.
     if (exhausted && costly) {
       closure_.remember(seeds_);
-    } else if (costly) {
+    } else if (closure_.newlyReached() >= w_.memoAfter_) {
       closure_.rememberWidest();
     }
     // The bound costs a full closure: it is worth it once the closures
