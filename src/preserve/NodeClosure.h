@@ -110,8 +110,8 @@ class NodeClosure {
   const Memo* better_ = nullptr;              // a larger one it met, to start again from
   std::vector<std::unique_ptr<Memo>> memos_;  // by node
   std::size_t memoBytes_ = 0;
-  std::size_t closeWork_ = 0,
-              memoWork_ = 0;  // nodes reached by all closures, and by rememberWidest
+  std::size_t closeWork_ = 0;  // nodes reached by all closures
+  std::size_t memoWork_ = 0;   // of those, by the runs of rememberWidest
 };
 
 }  // namespace depkeep
