@@ -13,7 +13,8 @@ namespace depkeep {
 // are remembered the sooner each walk meets one; a logged walk's memo also
 // keeps the steps that later walks replay, and pays less.
 bool ZWalker::mayRemember(bool logged) const {
-  return memoWork_ < walkWork_ / (logged ? 4 : 1) + memoAfter_ * 1024 + onePass_;
+  const std::size_t earned = logged ? walkWork_ / 4 : walkWork_ + savedWork_;
+  return memoWork_ < earned + memoAfter_ * 1024 + onePass_;
 }
 
 // Like the Z of a side, the Z of a name costs one walk to the fixpoint.
@@ -46,6 +47,7 @@ std::size_t ZWalker::rememberSideZ(Id h) {
 // need no visits of their own. Only the schemas of names the memo lacks,
 // already visited, may now give more.
 void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
+  if (log_ == nullptr) w_.savedWork_ += memo.cost;
   for (Id a : z_)
     if (w_.takenAt_[a] == epoch_ && !holds(memo, a))
       for (Id s : index_.schemasOf(a)) enqueue(s);
@@ -110,7 +112,10 @@ bool ZWalker::Walk::takeMemo(const ZMemo& memo, Id side, bool toFixpoint) {
     std::size_t held = 0;
     for (Id t : distinctTargets_)
       if (!inZ(t) && holds(memo, t)) ++held;
-    if (held == remaining_) return true;
+    if (held == remaining_) {
+      w_.savedWork_ += memo.cost;
+      return true;
+    }
   }
   takeIn(side, memo);
   return false;
@@ -121,6 +126,7 @@ bool ZWalker::Walk::takeMemo(const ZMemo& memo, Id side, bool toFixpoint) {
 std::unique_ptr<ZWalker::ZMemo> ZWalker::Walk::zMemo() const {
   auto memo = std::make_unique<ZMemo>();
   memo->set = w_.sets_.add(base_ != nullptr ? base_->set : SharedBitSets::kEmpty, z_);
+  memo->cost = work_;
   return memo;
 }
 

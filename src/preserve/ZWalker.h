@@ -101,6 +101,7 @@ class ZWalker {
     bool logged = false;
     std::vector<Step> steps;
     std::size_t listed = 0;  // names beyond the left side that a logged walk found
+    std::size_t cost = 0;    // the work of the walk that reached it
   };
   // What remembered Zs hold: their sets, and the names and steps of each.
   std::size_t memoBytes() const { return sets_.bytes() + zMemoBytes_; }
@@ -124,7 +125,8 @@ class ZWalker {
   std::vector<char> passed_;                       // by name: an unlogged walk took it up
   std::size_t zMemoBytes_ = 0;                     // the names and steps of remembered Zs
   std::size_t walkWork_ = 0, memoWork_ = 0;  // what walks cost, and running them on to remember
-  std::size_t exhaustedWork_ = 0;            // closures of all walks that ran to the end
+  std::size_t savedWork_ = 0;      // what walks without a log saved by taking in remembered Zs
+  std::size_t exhaustedWork_ = 0;  // closures of all walks that ran to the end
 
   // Scratch state, reset by bumping an epoch instead of clearing.
   std::uint32_t epoch_ = 0;
