@@ -148,9 +148,11 @@ void Closure::setScope(const NameId* first, const NameId* last) {
   }
   scopeSize_ = 0;
   scopeUnderived_ = 0;
+  scopeNames_.clear();
   for (const NameId* a = first; a != last; ++a) {
     if (nameStates_[*a].scope == scopeEpoch_) continue;
     nameStates_[*a].scope = scopeEpoch_;
+    scopeNames_.push_back(*a);
     ++scopeSize_;
     if (!derivable_[*a]) ++scopeUnderived_;
     const std::uint32_t c = component_[*a];
@@ -214,15 +216,65 @@ void Closure::start(const NameId* first, const NameId* last) {
 }
 
 template <typename Stop>
-void Closure::run(Stop stop) {
+void Closure::run(Stop stop, Toward toward, NameId target) {
+  // A name on fewer left sides is taken up in full at once.
+  constexpr std::uint32_t kMany = 64;
   while (!stop() && queueHead_ < names_.size()) {
-    const NameState& name = nameStates_[names_[queueHead_++]];
+    const NameId a = names_[queueHead_++];
+    const NameState& name = nameStates_[a];
     ++work_;
+    const bool ahead = toward != Toward::kNothing && name.watchEnd - name.watchBegin >= kMany &&
+                       countTowardFirst(a, toward, target);
+    if (ahead && stop()) return;
     for (std::uint32_t w = name.watchBegin; w < name.watchEnd; ++w) {
       const std::uint32_t d = watchers_[w];
+      if (ahead && countedAheadAt_[d] == aheadEpoch_) continue;
+      if (countDown(d) && (dependencies_[d].leftSize & kOff) == 0) {
+        fire(d);
+        if (ahead && stop()) return;
+      }
+    }
+  }
+}
+
+bool Closure::countTowardFirst(NameId a, Toward toward, NameId target) {
+  // Few names looked for, with few givers, against the many dependencies
+  // of `a`: otherwise the pass in full costs no more.
+  constexpr std::size_t kFewNames = 64;
+  lookedFor_.clear();
+  if (toward == Toward::kTarget) {
+    if (nameStates_[target].reached != epoch_) lookedFor_.push_back(target);
+  } else {
+    for (NameId b : scopeNames_) {
+      if (!inScope(b) || nameStates_[b].reached == epoch_) continue;
+      if (lookedFor_.size() == kFewNames) return false;
+      lookedFor_.push_back(b);
+    }
+  }
+  work_ += lookedFor_.size();
+  if (!giversListed_) {
+    giversListed_ = true;
+    givers_ =
+        IdLists::transposeOf(count(), nameCount_, [this](std::size_t d) { return rightIds(d); });
+    countedAheadAt_.assign(count(), 0);
+  }
+  const std::size_t many = nameStates_[a].watchEnd - nameStates_[a].watchBegin;
+  std::size_t givers = 0;
+  for (NameId b : lookedFor_) givers += givers_[b].size();
+  if (givers * 4 > many) return false;
+  next_epoch(aheadEpoch_, countedAheadAt_);
+  for (NameId b : lookedFor_) {
+    for (std::uint32_t d : givers_[b]) {
+      ++work_;
+      if (countedAheadAt_[d] == aheadEpoch_) continue;
+      const IdSpan left = leftIds(d);
+      if (std::find(left.begin(), left.end(), a) == left.end()) continue;
+      // Counted now, as the pass over a's dependencies would count it.
+      countedAheadAt_[d] = aheadEpoch_;
       if (countDown(d) && (dependencies_[d].leftSize & kOff) == 0) fire(d);
     }
   }
+  return true;
 }
 
 const std::vector<NameId>& Closure::close(const NameId* first, const NameId* last) {
@@ -233,8 +285,14 @@ const std::vector<NameId>& Closure::close(const NameId* first, const NameId* las
 
 bool Closure::reaches(const NameList& seed, NameId target) {
   start(seed.data(), seed.data() + seed.size());
-  run([&] { return nameStates_[target].reached == epoch_; });
+  run([&] { return nameStates_[target].reached == epoch_; }, Toward::kTarget, target);
   return nameStates_[target].reached == epoch_;
+}
+
+const std::vector<NameId>& Closure::closeWithinScope(const NameList& seed) {
+  start(seed.data(), seed.data() + seed.size());
+  run([&] { return scopeReached_ == scopeSize_; }, Toward::kScope);
+  return names_;
 }
 
 bool Closure::mayCoverScope(const NameList& seed) const {
@@ -247,7 +305,7 @@ bool Closure::mayCoverScope(const NameList& seed) const {
 bool Closure::coversScope(const NameList& seed) {
   start(seed.data(), seed.data() + seed.size());
   if (cyclesCoverScope(seed)) return true;
-  run([&] { return scopeReached_ == scopeSize_; });
+  run([&] { return scopeReached_ == scopeSize_; }, Toward::kScope);
   return scopeReached_ == scopeSize_;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/IdLists.h"
 #include "design/DesignAccount.h"
 #include "problem/AttributeSet.h"
 
@@ -19,9 +20,12 @@ class Dependencies;
 // nothing to start.
 //
 // A closure may stop early: once a given name is reached, or once every
-// name of the scope (a set set with setScope) is reached. The work done
-// (names taken up plus dependencies counted down) adds up in work(), the
-// unit the design account's budgets count.
+// name of the scope (a set set with setScope) is reached. Such a closure,
+// taking up a name on many left sides, first counts down the dependencies
+// that give a name it still looks for: a key of many dependencies is
+// found in every schema of a star at once, not after all it gives. The
+// work done (names taken up plus dependencies counted down) adds up in
+// work(), the unit the design account's budgets count.
 class Closure {
  public:
   // Over the dependencies of a list; `nameCount` bounds their ids.
@@ -61,6 +65,10 @@ class Closure {
   const std::vector<NameId>& close(const NameList& seed) {
     return close(seed.data(), seed.data() + seed.size());
   }
+  // Closes `seed` until every name of the scope is reached, or to the end;
+  // returns the names reached, the seed first, of which those in the scope
+  // are the seed's closure cut back to the scope.
+  const std::vector<NameId>& closeWithinScope(const NameList& seed);
   // Closes `seed` until `target` is reached; true when it is.
   bool reaches(const NameList& seed, NameId target);
   // Closes `seed` until every name of the scope is reached; true when
@@ -126,9 +134,16 @@ class Closure {
   // component.
   template <typename Visit>
   void forEachFirstOfCycle(const NameList& seed, Visit visit);
-  // Takes up queued names until none is left or `stop()` holds.
+  // Takes up queued names until none is left or `stop()` holds. With
+  // `toward`, the names the closure looks for (the scope's, or `target`).
+  enum class Toward { kNothing, kScope, kTarget };
   template <typename Stop>
-  void run(Stop stop);
+  void run(Stop stop, Toward toward = Toward::kNothing, NameId target = 0);
+  // For `a`, a name on many left sides being taken up: counts down first
+  // the dependencies of `a` that give a name looked for, stamping them so
+  // that the pass over a's dependencies skips them. False, with nothing
+  // done, when the names looked for have too many givers to pay.
+  bool countTowardFirst(NameId a, Toward toward, NameId target);
   void reach(NameId a, int by);
   // Counts one more left name of `d` reached in this closure; true when it
   // was the last one missing.
@@ -148,6 +163,13 @@ class Closure {
   // For each name, the dependencies whose left side holds it.
   std::vector<std::uint32_t> watchers_;
   std::vector<std::uint32_t> emptyLeft_;  // dependencies with an empty left side
+  // By name, the dependencies whose right side holds it: once first needed.
+  IdLists givers_;
+  bool giversListed_ = false;
+  // By dependency: counted down ahead for the name taken up in that pass.
+  std::vector<std::uint32_t> countedAheadAt_;
+  std::uint32_t aheadEpoch_ = 0;
+  std::vector<NameId> lookedFor_;
 
   // What a closure reads and stamps of one dependency, together: on a large
   // problem each visit is a cache miss, one instead of several.
@@ -184,6 +206,7 @@ class Closure {
   std::size_t queueHead_ = 0;
 
   std::uint32_t scopeEpoch_ = 0;
+  std::vector<NameId> scopeNames_;  // as set, with those dropped since
   std::size_t scopeSize_ = 0;
   std::size_t scopeUnderived_ = 0;  // names of the scope that are not derivable
   std::size_t scopeReached_ = 0;

@@ -25,7 +25,7 @@ const NameList& SchemaScope::seed(const LocalSet& x) {
 
 LocalSet SchemaScope::close(const LocalSet& x) {
   LocalSet result(size());
-  for (NameId a : closure_.close(seed(x)))
+  for (NameId a : closure_.closeWithinScope(seed(x)))
     if (closure_.inScope(a)) result.add(localOf_[a]);
   return result;
 }

@@ -1,0 +1,97 @@
+// The design account's closures that stop early (at a target, or once the
+// scope is reached) against closures run to the end, on problems with a
+// name on many left sides, which such closures take up toward what they
+// look for first.
+
+#include "design/Closure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace depkeep {
+namespace {
+
+struct Fd {
+  NameList left, right;
+};
+
+// A derivation of `target` from `seed`: each step's dependency stands on
+// what was reached before it and adds names of its right side.
+bool derives(const std::vector<Fd>& fds, const NameList& seed, const std::vector<DesignStep>& steps,
+             NameId target) {
+  std::set<NameId> z(seed.begin(), seed.end());
+  for (const DesignStep& step : steps) {
+    const Fd& fd = fds[static_cast<std::size_t>(step.dependency)];
+    for (NameId a : fd.left)
+      if (z.count(a) == 0) return false;
+    for (NameId a : step.adds) {
+      if (std::find(fd.right.begin(), fd.right.end(), a) == fd.right.end()) return false;
+      z.insert(a);
+    }
+  }
+  return z.count(target) > 0;
+}
+
+TEST(ClosureTest, ClosuresThatStopEarlyAgreeWithClosuresToTheEnd) {
+  constexpr NameId kNames = 24, kHub = 0;
+  std::mt19937 random(20270104);
+  auto below = [&](std::size_t n) { return static_cast<NameId>(random() % n); };
+  auto some = [&](std::size_t most) {
+    NameList names;
+    for (std::size_t k = below(most + 1); k > 0; --k) {
+      const NameId a = below(kNames);
+      if (std::find(names.begin(), names.end(), a) == names.end()) names.push_back(a);
+    }
+    return names;
+  };
+  for (int round = 0; round < 300 && !HasFailure(); ++round) {
+    // The hub is on the left of most dependencies, often with another name.
+    std::vector<Fd> fds;
+    for (std::size_t k = 64 + below(80); k > 0; --k) {
+      Fd fd{some(1), some(2)};
+      if (below(8) != 0 && std::find(fd.left.begin(), fd.left.end(), kHub) == fd.left.end())
+        fd.left.push_back(kHub);
+      fds.push_back(fd);
+    }
+    Closure closure(kNames);
+    for (const Fd& fd : fds)
+      closure.add(fd.left.data(), fd.left.data() + fd.left.size(), fd.right.data(),
+                  fd.right.data() + fd.right.size());
+    closure.ready();
+    for (std::size_t d = 0; d < fds.size(); ++d)
+      if (below(10) == 0) closure.enable(d, false);
+    for (int question = 0; question < 20; ++question) {
+      NameList seed = some(2);
+      if (below(2) == 0) seed.push_back(kHub);
+      std::sort(seed.begin(), seed.end());
+      seed.erase(std::unique(seed.begin(), seed.end()), seed.end());
+      const std::vector<NameId> all = closure.close(seed);
+      const std::set<NameId> reach(all.begin(), all.end());
+
+      const NameId target = below(kNames);
+      ASSERT_EQ(closure.reaches(seed, target), reach.count(target) > 0);
+      if (reach.count(target) > 0) {
+        EXPECT_TRUE(derives(fds, seed, closure.derive(target), target));
+      }
+
+      const NameList scope = some(6);
+      closure.setScope(scope);
+      std::set<NameId> within;
+      for (NameId a : closure.closeWithinScope(seed))
+        if (closure.inScope(a)) within.insert(a);
+      std::set<NameId> expected;
+      for (NameId a : scope)
+        if (reach.count(a) > 0) expected.insert(a);
+      EXPECT_EQ(within, expected);
+      EXPECT_EQ(closure.coversScope(seed),
+                expected.size() == std::set<NameId>(scope.begin(), scope.end()).size());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace depkeep
