@@ -129,6 +129,11 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
                      within.begin())
                : piece.from;
     const std::size_t end = listed ? within.size() : closure.count();
+    // A superkey of S stays one as S loses names: the next dependency with
+    // the same left side (a cover lists K -> A1, K -> A2, ...) needs no
+    // closure of its own.
+    NameList superkey;
+    bool superkeyKnown = false;
     // What X -> A splits off goes to `pending`; the rest, S less what X
     // adds, stays here and tries the dependencies after X -> A, as it
     // would as a piece of its own.
@@ -147,12 +152,24 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
             return inS[a] == mark && std::find(left.begin(), left.end(), a) == left.end();
           }))
         continue;
+      if (superkeyKnown && std::equal(left.begin(), left.end(), superkey.begin(), superkey.end()))
+        continue;
       const NameList seed(left.begin(), left.end());
-      if (closure.cyclesCoverScope(seed)) continue;  // a superkey of S, on cycles alone
+      auto isSuperkey = [&] {
+        superkey = seed;
+        superkeyKnown = true;
+      };
+      if (closure.cyclesCoverScope(seed)) {  // a superkey of S, on cycles alone
+        isSuperkey();
+        continue;
+      }
       NameList held;
       for (NameId a : closure.close(seed))
         if (inS[a] == mark) held.push_back(a);
-      if (held.size() == live) continue;  // a superkey of S
+      if (held.size() == live) {  // a superkey of S
+        isSuperkey();
+        continue;
+      }
       own += held.size();
       std::sort(held.begin(), held.end());
       for (NameId a : held) {
