@@ -275,6 +275,13 @@ TEST(DesignTest, TextbookSchemas) {
       {"(A, C)\n\nA -> B\nB -> C\n", NormalForm::kBCNF, 1},  // derived through B outside
       {"(B, C)\n\n-> B\n", NormalForm::k1NF, 1},  // {} -> B: B non-prime, {} inside the key C
       {"(A, B)\n(B, C)\n(C, D)\n\nA -> B\nB -> C\nC -> A\nC, D -> A\n", NormalForm::kBCNF, 2},
+      // A piece with a key of one name, its other names free: kept whole.
+      {"(K, A, B, C)\n(K, D)\n\nK -> A\nK -> B\nK -> C\nD -> K\n", NormalForm::kBCNF, 1},
+      // The split drops C for E -> C and F for G -> F, and leaves A -> B
+      // (through C and F) inside {K, A, B, E, G}, which must not be kept
+      // whole though K is its key.
+      {"(K, A, B, E, G)\n\nE -> C\nG -> F\nA -> C\nA -> F\nC, F -> B\nK -> A\nK -> E\nK -> G\n",
+       NormalForm::k2NF, 1},
   };
   for (const auto& c : cases) {
     const Problem problem = read_problem(c.text);

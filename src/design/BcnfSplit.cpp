@@ -20,6 +20,27 @@ bool pair_reaches(Closure& closure, const NameList& y, NameId a, NameId b) {
   return closure.reaches(rest, a);
 }
 
+// A piece with a key of one name K, whose other names imply neither K nor
+// one another, is in BCNF: a part of it without K adds nothing to itself,
+// and a part with K is a superkey. The star's piece {K, A1 ... An}, where
+// Tsou and Fischer would close the piece less each name in turn. Tries
+// the name on the most left sides as K; costs two closures.
+bool keyed_without_inner_dependency(const NameList& piece, Closure& closure) {
+  if (piece.size() < 3) return false;
+  NameId key = piece.front();
+  for (NameId a : piece)
+    if (closure.watcherCount(a) > closure.watcherCount(key)) key = a;
+  closure.setScope(piece);
+  if (!closure.coversScope({key})) return false;
+  NameList rest;
+  rest.reserve(piece.size() - 1);
+  for (NameId a : piece)
+    if (a != key) rest.push_back(a);
+  // Were K in the closure of the rest, all K gives would be, and the rest
+  // would imply its own names: so the rest implies none of them alone.
+  return !closure.impliesWithin(rest);
+}
+
 // Tsou and Fischer on `start`, whose schemas are appended to `schemas`.
 bool tsou_fischer(const NameList& start, Closure& closure, std::uint64_t workLimit,
                   std::vector<NameList>& schemas) {
@@ -206,7 +227,8 @@ bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLi
     // break it into pairs, a closure of the cycle for each (a long ring).
     // So is a piece none of whose names its other names imply; there they
     // would try each name, a closure of the whole piece each.
-    if (closure.onOneCycle(piece) || !closure.impliesWithin(piece)) {
+    if (closure.onOneCycle(piece) || !closure.impliesWithin(piece) ||
+        keyed_without_inner_dependency(piece, closure)) {
       if (closure.work() > workLimit) {
         schemas.clear();
         return false;
