@@ -1,7 +1,7 @@
 // The design account's closures that stop early (at a target, or once the
-// scope is reached) against closures run to the end, on problems with a
-// name on many left sides, which such closures take up toward what they
-// look for first.
+// scope is reached, or at names ranked out of reach) against closures run
+// to the end, on problems with a name on many left sides, which such
+// closures take up toward what they look for first, and on sparse ones.
 
 #include "design/Closure.h"
 
@@ -49,11 +49,14 @@ TEST(ClosureTest, ClosuresThatStopEarlyAgreeWithClosuresToTheEnd) {
     return names;
   };
   for (int round = 0; round < 300 && !HasFailure(); ++round) {
-    // The hub is on the left of most dependencies, often with another name.
+    // In even rounds the hub is on the left of most dependencies, often
+    // with another name; odd rounds have few dependencies, whose names
+    // rank apart.
+    const bool hub = round % 2 == 0;
     std::vector<Fd> fds;
-    for (std::size_t k = 64 + below(80); k > 0; --k) {
-      Fd fd{some(1), some(2)};
-      if (below(8) != 0 && std::find(fd.left.begin(), fd.left.end(), kHub) == fd.left.end())
+    for (std::size_t k = hub ? 64 + below(80) : 4 + below(20); k > 0; --k) {
+      Fd fd{some(hub ? 1 : 2), some(2)};
+      if (hub && below(8) != 0 && std::find(fd.left.begin(), fd.left.end(), kHub) == fd.left.end())
         fd.left.push_back(kHub);
       fds.push_back(fd);
     }
@@ -78,8 +81,14 @@ TEST(ClosureTest, ClosuresThatStopEarlyAgreeWithClosuresToTheEnd) {
         EXPECT_TRUE(derives(fds, seed, closure.derive(target), target));
       }
 
-      const NameList scope = some(6);
+      NameList scope = some(6);
       closure.setScope(scope);
+      // A name dropped from the scope, as the BCNF split drops them.
+      if (!scope.empty() && below(2) == 0) {
+        const std::size_t k = below(scope.size());
+        closure.dropFromScope(scope[k]);
+        scope.erase(scope.begin() + static_cast<std::ptrdiff_t>(k));
+      }
       std::set<NameId> within;
       for (NameId a : closure.closeWithinScope(seed))
         if (closure.inScope(a)) within.insert(a);
@@ -91,6 +100,25 @@ TEST(ClosureTest, ClosuresThatStopEarlyAgreeWithClosuresToTheEnd) {
                 expected.size() == std::set<NameId>(scope.begin(), scope.end()).size());
     }
   }
+}
+
+// Z -> X -> Y: Z ranks above X, so {X} cannot cover a scope with Z; once
+// Z is dropped from the scope {X, Y, Z}, it covers what is left.
+TEST(ClosureTest, ANameDroppedFromTheScopeRanksNoMore) {
+  constexpr NameId kX = 0, kY = 1, kZ = 2;
+  Closure closure(3);
+  const NameId x[] = {kX}, y[] = {kY}, z[] = {kZ};
+  closure.add(z, z + 1, x, x + 1);
+  closure.add(x, x + 1, y, y + 1);
+  closure.ready();
+  closure.setScope({kX, kY, kZ});
+  EXPECT_FALSE(closure.coversScope({kX}));
+  closure.dropFromScope(kZ);
+  EXPECT_TRUE(closure.coversScope({kX}));
+  std::set<NameId> within;
+  for (NameId a : closure.closeWithinScope({kX}))
+    if (closure.inScope(a)) within.insert(a);
+  EXPECT_EQ(within, (std::set<NameId>{kX, kY}));
 }
 
 }  // namespace

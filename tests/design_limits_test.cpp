@@ -360,13 +360,15 @@ TEST(DesignLimitsTest, KeySchemasNeedNoClosureWhenTheyLackAnUnderivedName) {
   // {Ai, Ai+1} each reach the ring, but none holds D, which nothing
   // derives, so none holds a key and the key {A1, D} is added, with no
   // closure; a closure for each took n steps, n^2 in all. Two rings, every
-  // name derivable, still need their closures, and stop at the limit.
+  // name derivable and D within reach of A1 as names are ranked (A1, E ->
+  // D, which the ring never fires), still need their closures, and stop
+  // at the limit.
   const int n = 20000;
   for (const bool twoRings : {false, true}) {
     std::string text = "(A1)\n\n";
     for (int i = 1; i <= n; ++i)
       text += "A" + std::to_string(i) + " -> A" + std::to_string(i % n + 1) + "\n";
-    text += twoRings ? "D -> C\nC -> D\n" : "D -> C\n";
+    text += twoRings ? "D -> C\nC -> D\nA1, E -> D\nD -> E\n" : "D -> C\n";
     const Problem problem = read_problem(text);
     const std::size_t names = problem.dependencies->table()->size();
     Closure closure(*problem.dependencies, names);

@@ -141,6 +141,7 @@ std::vector<int> Closure::dependenciesWithin(const NameList& names) {
 
 void Closure::setScope(const NameId* first, const NameId* last) {
   findComponents();
+  rankByReach();
   if (++scopeEpoch_ == 0) {
     for (NameState& name : nameStates_) name.scope = 0;
     std::fill(componentScopeAt_.begin(), componentScopeAt_.end(), 0);
@@ -162,6 +163,37 @@ void Closure::setScope(const NameId* first, const NameId* last) {
     }
     ++componentScope_[c];
   }
+  scopeTopRankKnown_ = ranked();
+  if (scopeTopRankKnown_)
+    scopeTopRank_ = topRank(scopeNames_.data(), scopeNames_.data() + scopeNames_.size());
+}
+
+void Closure::rankByReach() {
+  if (rankTried_) return;
+  rankTried_ = true;
+  if (!emptyLeft_.empty()) return;
+  // Names, then a vertex a dependency between its left and right names,
+  // so that the graph stays as large as the dependencies. Components
+  // complete after all they reach, so their numbers are such a rank.
+  IdLists edges;
+  for (std::size_t a = 0; a < nameCount_; ++a) {
+    const NameState& name = nameStates_[a];
+    for (std::uint32_t w = name.watchBegin; w < name.watchEnd; ++w)
+      edges.push(static_cast<std::uint32_t>(nameCount_ + watchers_[w]));
+    edges.close();
+  }
+  for (std::size_t d = 0; d < count(); ++d) {
+    for (NameId b : rightIds(d)) edges.push(b);
+    edges.close();
+  }
+  strong_components(edges, rank_);
+  rank_.resize(nameCount_);
+}
+
+std::uint32_t Closure::topRank(const NameId* first, const NameId* last) const {
+  std::uint32_t top = 0;
+  for (const NameId* a = first; a != last; ++a) top = std::max(top, rank_[*a]);
+  return top;
 }
 
 void Closure::dropFromScope(NameId a) {
@@ -170,6 +202,7 @@ void Closure::dropFromScope(NameId a) {
   --scopeSize_;
   if (!derivable_[a]) --scopeUnderived_;
   --componentScope_[component_[a]];
+  if (scopeTopRankKnown_ && rank_[a] == scopeTopRank_) scopeTopRankKnown_ = false;
 }
 
 void Closure::reach(NameId a, int by) {
@@ -285,13 +318,24 @@ const std::vector<NameId>& Closure::close(const NameId* first, const NameId* las
 
 bool Closure::reaches(const NameList& seed, NameId target) {
   start(seed.data(), seed.data() + seed.size());
+  rankByReach();
+  if (ranked() && rank_[target] > topRank(seed.data(), seed.data() + seed.size())) return false;
   run([&] { return nameStates_[target].reached == epoch_; }, Toward::kTarget, target);
   return nameStates_[target].reached == epoch_;
 }
 
 const std::vector<NameId>& Closure::closeWithinScope(const NameList& seed) {
   start(seed.data(), seed.data() + seed.size());
-  run([&] { return scopeReached_ == scopeSize_; }, Toward::kScope);
+  // A small scope's names that rank above the seed are never reached.
+  constexpr std::size_t kSmallScope = 64;
+  std::size_t reachable = scopeSize_;
+  if (ranked() && scopeSize_ <= kSmallScope &&
+      !(scopeTopRankKnown_ && scopeTopRank_ <= topRank(seed.data(), seed.data() + seed.size()))) {
+    const std::uint32_t top = topRank(seed.data(), seed.data() + seed.size());
+    for (NameId a : scopeNames_)
+      if (inScope(a) && rank_[a] > top) --reachable;
+  }
+  run([&] { return scopeReached_ == reachable; }, Toward::kScope);
   return names_;
 }
 
@@ -305,6 +349,8 @@ bool Closure::mayCoverScope(const NameList& seed) const {
 bool Closure::coversScope(const NameList& seed) {
   start(seed.data(), seed.data() + seed.size());
   if (cyclesCoverScope(seed)) return true;
+  if (scopeTopRankKnown_ && scopeTopRank_ > topRank(seed.data(), seed.data() + seed.size()))
+    return false;
   run([&] { return scopeReached_ == scopeSize_; }, Toward::kScope);
   return scopeReached_ == scopeSize_;
 }

@@ -23,8 +23,10 @@ class Dependencies;
 // name of the scope (a set set with setScope) is reached. Such a closure,
 // taking up a name on many left sides, first counts down the dependencies
 // that give a name it still looks for: a key of many dependencies is
-// found in every schema of a star at once, not after all it gives. The
-// work done (names taken up plus dependencies counted down) adds up in
+// found in every schema of a star at once, not after all it gives. And a
+// name looked for that ranks above every name of the seed (names ranked
+// so that none reaches one above it) is out of reach without a closure.
+// The work done (names taken up plus dependencies counted down) adds up in
 // work(), the unit the design account's budgets count.
 class Closure {
  public:
@@ -65,9 +67,9 @@ class Closure {
   const std::vector<NameId>& close(const NameList& seed) {
     return close(seed.data(), seed.data() + seed.size());
   }
-  // Closes `seed` until every name of the scope is reached, or to the end;
-  // returns the names reached, the seed first, of which those in the scope
-  // are the seed's closure cut back to the scope.
+  // Closes `seed` until every name of the scope it may reach is reached,
+  // or to the end; returns the names reached, the seed first, of which
+  // those in the scope are the seed's closure cut back to the scope.
   const std::vector<NameId>& closeWithinScope(const NameList& seed);
   // Closes `seed` until `target` is reached; true when it is.
   bool reaches(const NameList& seed, NameId target);
@@ -144,6 +146,14 @@ class Closure {
   // that the pass over a's dependencies skips them. False, with nothing
   // done, when the names looked for have too many givers to pay.
   bool countTowardFirst(NameId a, Toward toward, NameId target);
+  // Ranks the names so that a name ranks above every name it might reach,
+  // counting a dependency as firing on any one of its left names; once,
+  // and not where a dependency has an empty left side (it fires from any
+  // seed). Then the highest rank of `seed`; ranked() tells whether there
+  // are ranks.
+  void rankByReach();
+  bool ranked() const { return !rank_.empty(); }
+  std::uint32_t topRank(const NameId* first, const NameId* last) const;
   void reach(NameId a, int by);
   // Counts one more left name of `d` reached in this closure; true when it
   // was the last one missing.
@@ -170,6 +180,8 @@ class Closure {
   std::vector<std::uint32_t> countedAheadAt_;
   std::uint32_t aheadEpoch_ = 0;
   std::vector<NameId> lookedFor_;
+  std::vector<std::uint32_t> rank_;  // by name, once ranked
+  bool rankTried_ = false;
 
   // What a closure reads and stamps of one dependency, together: on a large
   // problem each visit is a cache miss, one instead of several.
@@ -207,6 +219,9 @@ class Closure {
 
   std::uint32_t scopeEpoch_ = 0;
   std::vector<NameId> scopeNames_;  // as set, with those dropped since
+  // The highest rank of a name of the scope, while known.
+  std::uint32_t scopeTopRank_ = 0;
+  bool scopeTopRankKnown_ = false;
   std::size_t scopeSize_ = 0;
   std::size_t scopeUnderived_ = 0;  // names of the scope that are not derivable
   std::size_t scopeReached_ = 0;
