@@ -67,7 +67,7 @@ TEST(ClosureTest, ClosuresThatStopEarlyAgreeWithClosuresToTheEnd) {
     closure.ready();
     for (std::size_t d = 0; d < fds.size(); ++d)
       if (below(10) == 0) closure.enable(d, false);
-    for (int question = 0; question < 20; ++question) {
+    for (int question = 0; question < 60; ++question) {
       NameList seed = some(2);
       if (below(2) == 0) seed.push_back(kHub);
       std::sort(seed.begin(), seed.end());
@@ -111,6 +111,9 @@ TEST(ClosureTest, ANameDroppedFromTheScopeRanksNoMore) {
   closure.add(z, z + 1, x, x + 1);
   closure.add(x, x + 1, y, y + 1);
   closure.ready();
+  // Ranked once searches that found nothing have cost a pass over the
+  // dependencies.
+  for (int k = 0; k < 8; ++k) EXPECT_FALSE(closure.reaches({kY}, kZ));
   closure.setScope({kX, kY, kZ});
   EXPECT_FALSE(closure.coversScope({kX}));
   closure.dropFromScope(kZ);

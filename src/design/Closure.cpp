@@ -141,7 +141,6 @@ std::vector<int> Closure::dependenciesWithin(const NameList& names) {
 
 void Closure::setScope(const NameId* first, const NameId* last) {
   findComponents();
-  rankByReach();
   if (++scopeEpoch_ == 0) {
     for (NameState& name : nameStates_) name.scope = 0;
     std::fill(componentScopeAt_.begin(), componentScopeAt_.end(), 0);
@@ -166,6 +165,13 @@ void Closure::setScope(const NameId* first, const NameId* last) {
   scopeTopRankKnown_ = ranked();
   if (scopeTopRankKnown_)
     scopeTopRank_ = topRank(scopeNames_.data(), scopeNames_.data() + scopeNames_.size());
+}
+
+void Closure::searchedInVain(std::uint64_t since) {
+  // Ranking costs a pass over the dependencies: it pays once searches
+  // that found nothing have cost as much.
+  fruitless_ += work_ - since;
+  if (fruitless_ > nameCount_ + ids_.size()) rankByReach();
 }
 
 void Closure::rankByReach() {
@@ -317,25 +323,29 @@ const std::vector<NameId>& Closure::close(const NameId* first, const NameId* las
 }
 
 bool Closure::reaches(const NameList& seed, NameId target) {
+  const std::uint64_t since = work_;
   start(seed.data(), seed.data() + seed.size());
-  rankByReach();
   if (ranked() && rank_[target] > topRank(seed.data(), seed.data() + seed.size())) return false;
   run([&] { return nameStates_[target].reached == epoch_; }, Toward::kTarget, target);
-  return nameStates_[target].reached == epoch_;
+  if (nameStates_[target].reached == epoch_) return true;
+  searchedInVain(since);
+  return false;
 }
 
 const std::vector<NameId>& Closure::closeWithinScope(const NameList& seed) {
+  const std::uint64_t since = work_;
   start(seed.data(), seed.data() + seed.size());
   // A small scope's names that rank above the seed are never reached.
   constexpr std::size_t kSmallScope = 64;
   std::size_t reachable = scopeSize_;
-  if (ranked() && scopeSize_ <= kSmallScope &&
-      !(scopeTopRankKnown_ && scopeTopRank_ <= topRank(seed.data(), seed.data() + seed.size()))) {
+  if (ranked() && scopeSize_ <= kSmallScope) {
     const std::uint32_t top = topRank(seed.data(), seed.data() + seed.size());
-    for (NameId a : scopeNames_)
-      if (inScope(a) && rank_[a] > top) --reachable;
+    if (!scopeTopRankKnown_ || scopeTopRank_ > top)
+      for (NameId a : scopeNames_)
+        if (inScope(a) && rank_[a] > top) --reachable;
   }
   run([&] { return scopeReached_ == reachable; }, Toward::kScope);
+  if (scopeReached_ < scopeSize_) searchedInVain(since);
   return names_;
 }
 
@@ -351,8 +361,11 @@ bool Closure::coversScope(const NameList& seed) {
   if (cyclesCoverScope(seed)) return true;
   if (scopeTopRankKnown_ && scopeTopRank_ > topRank(seed.data(), seed.data() + seed.size()))
     return false;
+  const std::uint64_t since = work_;
   run([&] { return scopeReached_ == scopeSize_; }, Toward::kScope);
-  return scopeReached_ == scopeSize_;
+  if (scopeReached_ == scopeSize_) return true;
+  searchedInVain(since);
+  return false;
 }
 
 bool Closure::impliesWithin(const NameList& names) {

@@ -146,6 +146,10 @@ class Closure {
   // that the pass over a's dependencies skips them. False, with nothing
   // done, when the names looked for have too many givers to pay.
   bool countTowardFirst(NameId a, Toward toward, NameId target);
+  // Counts the work since `since` of a search that found nothing, and
+  // ranks the names once such searches have cost a pass over the
+  // dependencies.
+  void searchedInVain(std::uint64_t since);
   // Ranks the names so that a name ranks above every name it might reach,
   // counting a dependency as firing on any one of its left names; once,
   // and not where a dependency has an empty left side (it fires from any
@@ -182,6 +186,7 @@ class Closure {
   std::vector<NameId> lookedFor_;
   std::vector<std::uint32_t> rank_;  // by name, once ranked
   bool rankTried_ = false;
+  std::uint64_t fruitless_ = 0;  // the work of searches that found nothing
 
   // What a closure reads and stamps of one dependency, together: on a large
   // problem each visit is a cache miss, one instead of several.
