@@ -1,6 +1,7 @@
 #include "design/BcnfSplit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -184,15 +185,29 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
         isSuperkey();
         continue;
       }
-      NameList held;
-      for (NameId a : closure.close(seed))
-        if (inS[a] == mark) held.push_back(a);
-      if (held.size() == live) {  // a superkey of S
+      const std::vector<NameId>& reached = closure.close(seed);
+      const auto heldCount = static_cast<std::size_t>(
+          std::count_if(reached.begin(), reached.end(), [&](NameId a) { return inS[a] == mark; }));
+      if (heldCount == live) {  // a superkey of S
         isSuperkey();
         continue;
       }
-      own += held.size();
-      std::sort(held.begin(), held.end());
+      // X+ & S in ascending order: S itself is, and a pass over it costs
+      // less than sorting what X holds of it, where that is most of S (a
+      // chain, where each step holds all below it).
+      NameList held;
+      held.reserve(heldCount);
+      const std::size_t sortCost = heldCount * (1 + static_cast<std::size_t>(std::log2(heldCount)));
+      if (s.size() < sortCost) {
+        own += s.size();
+        for (NameId a : s)
+          if (inS[a] == mark && closure.holds(a)) held.push_back(a);
+      } else {
+        own += sortCost;
+        for (NameId a : reached)
+          if (inS[a] == mark) held.push_back(a);
+        std::sort(held.begin(), held.end());
+      }
       for (NameId a : held) {
         if (std::find(left.begin(), left.end(), a) != left.end()) continue;
         inS[a] = 0;

@@ -172,6 +172,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   // of a schema where the cover's closures go on.
   account.coverDone = reduce_to_minimal_cover(original, limits.totalBudget / 2, limits.totalBudget,
                                               account.cover, coverRun);
+  const std::uint64_t coverWork = coverRun.ownWork + original.work();
   // Everything else closes under the cover when there is one: equivalent,
   // and smaller.
   Closure cover(nameCount);
@@ -254,7 +255,15 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
                                 universeKey, closure, budgetLeft(), account.repair);
   }
   const std::uint64_t other = used() - closure.work();
-  const std::uint64_t bcnfLimit = limits.totalBudget - std::min(limits.totalBudget, other);
+  // The BCNF design may take what is left, but no more than four times
+  // what the account took since the cover, and a million steps: a split
+  // along a chain holds all below each link, n^2 names in all, and would
+  // spend what is left deciding nothing (8,000 names: four times as long
+  // as the schemas' judgements and everything else). The splits that
+  // finish on the bench's shapes take less than twice that.
+  const std::uint64_t bcnfShare = 4 * (used() - coverWork) + (std::uint64_t{1} << 20);
+  const std::uint64_t bcnfLimit = std::min(limits.totalBudget - std::min(limits.totalBudget, other),
+                                           closure.work() + bcnfShare);
   account.bcnfDone =
       !spent() && bcnf_split(account.universe, closure, bcnfLimit, account.bcnf) &&
       lost_dependencies(account.bcnf, original, closure, bcnfLimit, account.bcnfLost);
