@@ -179,14 +179,14 @@ class Closure {
   std::vector<std::uint32_t> emptyLeft_;  // dependencies with an empty left side
   // By name, the dependencies whose right side holds it: once first needed.
   IdLists givers_;
-  bool giversListed_ = false;
   // By dependency: counted down ahead for the name taken up in that pass.
   std::vector<std::uint32_t> countedAheadAt_;
-  std::uint32_t aheadEpoch_ = 0;
   std::vector<NameId> lookedFor_;
   std::vector<std::uint32_t> rank_;  // by name, once ranked
+  std::uint64_t fruitless_ = 0;      // the work of searches that found nothing
+  std::uint32_t aheadEpoch_ = 0;
+  bool giversListed_ = false;
   bool rankTried_ = false;
-  std::uint64_t fruitless_ = 0;  // the work of searches that found nothing
 
   // What a closure reads and stamps of one dependency, together: on a large
   // problem each visit is a cache miss, one instead of several.
@@ -223,10 +223,10 @@ class Closure {
   std::size_t queueHead_ = 0;
 
   std::uint32_t scopeEpoch_ = 0;
-  std::vector<NameId> scopeNames_;  // as set, with those dropped since
   // The highest rank of a name of the scope, while known.
   std::uint32_t scopeTopRank_ = 0;
   bool scopeTopRankKnown_ = false;
+  std::vector<NameId> scopeNames_;  // as set, with those dropped since
   std::size_t scopeSize_ = 0;
   std::size_t scopeUnderived_ = 0;  // names of the scope that are not derivable
   std::size_t scopeReached_ = 0;
