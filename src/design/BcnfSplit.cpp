@@ -1,7 +1,6 @@
 #include "design/BcnfSplit.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <utility>
 
@@ -197,7 +196,9 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
       // chain, where each step holds all below it).
       NameList held;
       held.reserve(heldCount);
-      const std::size_t sortCost = heldCount * (1 + static_cast<std::size_t>(std::log2(heldCount)));
+      // A sort's n log n, with log n as the bits of n (and no log of 0).
+      const std::size_t sortCost =
+          heldCount * static_cast<std::size_t>(64 - __builtin_clzll(heldCount | 1));
       if (s.size() < sortCost) {
         own += s.size();
         for (NameId a : s)

@@ -80,22 +80,13 @@ void Closure::rankByReach() {
   if (rankTried_) return;
   rankTried_ = true;
   if (!emptyLeft_.empty()) return;
-  // Names, then a vertex a dependency between its left and right names,
-  // so that the graph stays as large as the dependencies. Components
-  // complete after all they reach, so their numbers are such a rank.
-  IdLists edges;
-  for (std::size_t a = 0; a < nameCount_; ++a) {
-    const NameState& name = nameStates_[a];
-    for (std::uint32_t w = name.watchBegin; w < name.watchEnd; ++w)
-      edges.push(static_cast<std::uint32_t>(nameCount_ + watchers_[w]));
-    edges.close();
-  }
-  for (std::size_t d = 0; d < count(); ++d) {
-    for (NameId b : rightIds(d)) edges.push(b);
-    edges.close();
-  }
-  strong_components(edges, rank_);
-  rank_.resize(nameCount_);
+  rank_ = rank_by_reach(
+      nameCount_, count(),
+      [this](std::size_t a) {
+        const NameState& name = nameStates_[a];
+        return IdSpan{watchers_.data() + name.watchBegin, watchers_.data() + name.watchEnd};
+      },
+      [this](std::size_t d) { return rightIds(d); });
 }
 
 std::uint32_t Closure::topRank(const NameId* first, const NameId* last) const {

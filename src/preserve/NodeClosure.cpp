@@ -193,23 +193,9 @@ void NodeClosure::close(const std::vector<Id>& seeds, const std::vector<Id>& tar
 
 void NodeClosure::rankByReach() {
   if (ranked() || !emptyLeft_.empty()) return;
-  // Nodes, then a vertex a dependency between its left and right nodes, so
-  // the graph stays as large as the dependencies. Components complete
-  // after all they reach, so their numbers are such a rank.
-  IdLists edges;
-  const std::size_t dependencyCount = leftNodes_.count();
-  for (Id v = 0; v < nodeCount_; ++v) {
-    for (Id d : watchers_[v]) edges.push(static_cast<Id>(nodeCount_ + d));
-    edges.close();
-  }
-  for (Id d = 0; d < dependencyCount; ++d) {
-    for (Id w : rightNodes_[d]) edges.push(w);
-    edges.close();
-  }
-  std::vector<std::uint32_t> component;
-  strong_components(edges, component);
-  component.resize(nodeCount_);
-  rank_ = std::move(component);
+  rank_ = rank_by_reach(
+      nodeCount_, leftNodes_.count(), [this](std::size_t v) { return watchers_[v]; },
+      [this](std::size_t d) { return rightNodes_[d]; });
 }
 
 bool NodeClosure::outOfReach(const std::vector<Id>& seeds, const std::vector<Id>& targets) const {
