@@ -1,13 +1,15 @@
-// The design account's closures that stop early (at a target, or once the
-// scope is reached, or at names ranked out of reach) against closures run
-// to the end, on problems with a name on many left sides, which such
-// closures take up toward what they look for first, and on sparse ones.
+// The design account's closures that stop early (at a target, at a marked
+// name, once the scope is reached, or at names ranked out of reach)
+// against closures run to the end, on problems with a name on many left
+// sides, which such closures take up toward what they look for first, and
+// on sparse ones.
 
 #include "design/Closure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <vector>
@@ -79,6 +81,18 @@ TEST(ClosureTest, ClosuresThatStopEarlyAgreeWithClosuresToTheEnd) {
       ASSERT_EQ(closure.reaches(seed, target), reach.count(target) > 0);
       if (reach.count(target) > 0) {
         EXPECT_TRUE(derives(fds, seed, closure.derive(target), target));
+      }
+
+      // Stopping at a marked name: true when the closure holds one, and
+      // the whole closure when it holds none.
+      std::vector<std::uint32_t> marks(kNames, 0);
+      const NameList marked = some(3);
+      for (NameId a : marked) marks[a] = 7;
+      const bool holdsMarked =
+          std::any_of(marked.begin(), marked.end(), [&](NameId a) { return reach.count(a) > 0; });
+      ASSERT_EQ(closure.closeUntilMarked(seed, marks, 7), holdsMarked);
+      if (!holdsMarked) {
+        EXPECT_EQ(std::set<NameId>(closure.names().begin(), closure.names().end()), reach);
       }
 
       NameList scope = some(6);

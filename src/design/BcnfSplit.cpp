@@ -116,6 +116,8 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
   std::vector<Piece> pending{{universe, 0}};
   pieces.clear();
   std::vector<std::uint32_t> inS(closure.nameCount(), 0);
+  // Names whose closure held the piece (keyAt[a] == mark).
+  std::vector<std::uint32_t> keyAt(closure.nameCount(), 0);
   std::uint32_t mark = 0;
   std::uint64_t own = 0;
   // The piece's names that no split has dropped.
@@ -179,12 +181,16 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
       auto isSuperkey = [&] {
         superkey = seed;
         superkeyKnown = true;
+        if (seed.size() == 1) keyAt[seed.front()] = mark;
       };
-      if (closure.cyclesCoverScope(seed)) {  // a superkey of S, on cycles alone
+      // A superkey of S, on cycles alone, or through a name whose closure
+      // held S (and so holds what S keeps): where closures reach most
+      // names, each left side is a superkey, and its closure stops there.
+      if (closure.cyclesCoverScope(seed) || closure.closeUntilMarked(seed, keyAt, mark)) {
         isSuperkey();
         continue;
       }
-      const std::vector<NameId>& reached = closure.close(seed);
+      const std::vector<NameId>& reached = closure.names();
       const auto heldCount = static_cast<std::size_t>(
           std::count_if(reached.begin(), reached.end(), [&](NameId a) { return inS[a] == mark; }));
       if (heldCount == live) {  // a superkey of S

@@ -228,6 +228,20 @@ const std::vector<NameId>& Closure::close(const NameId* first, const NameId* las
   return names_;
 }
 
+bool Closure::closeUntilMarked(const NameList& seed, const std::vector<std::uint32_t>& marks,
+                               std::uint32_t mark) {
+  start(seed.data(), seed.data() + seed.size());
+  // Each name reached is looked at once, as soon as the closure takes up
+  // the next one, not when it comes up in the queue.
+  std::size_t looked = 0;
+  bool found = false;
+  run([&] {
+    for (; !found && looked < names_.size(); ++looked) found = marks[names_[looked]] == mark;
+    return found;
+  });
+  return found;
+}
+
 bool Closure::reaches(const NameList& seed, NameId target) {
   const std::uint64_t since = work_;
   start(seed.data(), seed.data() + seed.size());

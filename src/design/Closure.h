@@ -73,6 +73,11 @@ class Closure {
   const std::vector<NameId>& closeWithinScope(const NameList& seed);
   // Closes `seed` until `target` is reached; true when it is.
   bool reaches(const NameList& seed, NameId target);
+  // Closes `seed` until it reaches a name `a` with marks[a] == mark, or to
+  // the end; true when it stopped at one. A superkey's closure can stop at
+  // a name known to be one.
+  bool closeUntilMarked(const NameList& seed, const std::vector<std::uint32_t>& marks,
+                        std::uint32_t mark);
   // Closes `seed` until every name of the scope is reached; true when
   // they all are (the seed is a superkey of the scope). When each name of
   // the scope lies on a cycle of single-name left sides through a name of
