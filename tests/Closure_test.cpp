@@ -67,8 +67,12 @@ TEST(ClosureTest, ClosuresThatStopEarlyAgreeWithClosuresToTheEnd) {
       closure.add(fd.left.data(), fd.left.data() + fd.left.size(), fd.right.data(),
                   fd.right.data() + fd.right.size());
     closure.ready();
+    std::vector<bool> on(fds.size(), true);
     for (std::size_t d = 0; d < fds.size(); ++d)
-      if (below(10) == 0) closure.enable(d, false);
+      if (below(10) == 0) {
+        closure.enable(d, false);
+        on[d] = false;
+      }
     for (int question = 0; question < 60; ++question) {
       NameList seed = some(2);
       if (below(2) == 0) seed.push_back(kHub);
@@ -112,6 +116,31 @@ TEST(ClosureTest, ClosuresThatStopEarlyAgreeWithClosuresToTheEnd) {
       EXPECT_EQ(within, expected);
       EXPECT_EQ(closure.coversScope(seed),
                 expected.size() == std::set<NameId>(scope.begin(), scope.end()).size());
+
+      // Keys of the scope marked (by hand, or by covering it alone) stop
+      // the searches that reach them with the same answers; switching a
+      // dependency off forgets them.
+      for (NameId k = 0; k < kNames; ++k) {
+        if (below(3) != 0) continue;
+        if (below(2) == 0) {
+          closure.coversScope({k});
+        } else {
+          const std::vector<NameId> fromK = closure.close({k});
+          const std::set<NameId> held(fromK.begin(), fromK.end());
+          if (std::all_of(scope.begin(), scope.end(), [&](NameId a) { return held.count(a) > 0; }))
+            closure.markScopeKey(k);
+        }
+      }
+      const std::size_t off = below(fds.size());
+      const bool switchOff = on[off] && below(3) == 0;
+      if (switchOff) closure.enable(off, false);
+      const std::vector<NameId> now = closure.close(seed);
+      const std::set<NameId> reachNow(now.begin(), now.end());
+      for (NameId a : scope) ASSERT_EQ(closure.reachesInScope(seed, a), reachNow.count(a) > 0);
+      EXPECT_EQ(closure.coversScope(seed), std::all_of(scope.begin(), scope.end(), [&](NameId a) {
+                  return reachNow.count(a);
+                }));
+      if (switchOff) closure.enable(off, true);
     }
   }
 }

@@ -87,6 +87,7 @@ void Closure::setScope(const NameId* first, const NameId* last) {
     std::fill(componentScopeAt_.begin(), componentScopeAt_.end(), 0);
     scopeEpoch_ = 1;
   }
+  forgetScopeKeys();
   scopeSize_ = 0;
   scopeUnderived_ = 0;
   scopeNames_.clear();
@@ -108,6 +109,17 @@ void Closure::setScope(const NameId* first, const NameId* last) {
     scopeTopRank_ = topRank(scopeNames_.data(), scopeNames_.data() + scopeNames_.size());
 }
 
+void Closure::markScopeKey(NameId a) {
+  if (!keysMarked_) {
+    if (scopeKeyAt_.empty()) scopeKeyAt_.assign(nameCount_, 0);
+    next_epoch(keyEpoch_, scopeKeyAt_);
+    keysMarked_ = true;
+  }
+  scopeKeyAt_[a] = keyEpoch_;
+}
+
+void Closure::forgetScopeKeys() { keysMarked_ = false; }
+
 void Closure::dropFromScope(NameId a) {
   if (!inScope(a)) return;
   nameStates_[a].scope = 0;
@@ -123,6 +135,7 @@ void Closure::reach(NameId a, int by) {
   name.cause = by;
   names_.push_back(a);
   if (name.scope == scopeEpoch_) ++scopeReached_;
+  if (keysMarked_ && scopeKeyAt_[a] == keyEpoch_) keyReached_ = true;
 }
 
 bool Closure::countDown(std::uint32_t d) {
@@ -153,6 +166,7 @@ void Closure::start(const NameId* first, const NameId* last) {
   names_.clear();
   queueHead_ = 0;
   scopeReached_ = 0;
+  keyReached_ = false;
   fired_ = 0;
   for (const NameId* a = first; a != last; ++a)
     if (nameStates_[*a].reached != epoch_) reach(*a, -1);
@@ -242,12 +256,14 @@ bool Closure::closeUntilMarked(const NameList& seed, const std::vector<std::uint
   return found;
 }
 
-bool Closure::reaches(const NameList& seed, NameId target) {
+bool Closure::reaches(const NameList& seed, NameId target, bool byKey) {
   const std::uint64_t since = work_;
   start(seed.data(), seed.data() + seed.size());
   if (ranked() && rank_[target] > topRank(seed.data(), seed.data() + seed.size())) return false;
-  run([&] { return nameStates_[target].reached == epoch_; }, Toward::kTarget, target);
-  if (nameStates_[target].reached == epoch_) return true;
+  // A key of the scope reached holds a target in the scope.
+  auto found = [&] { return nameStates_[target].reached == epoch_ || (byKey && keyReached_); };
+  run(found, Toward::kTarget, target);
+  if (found()) return true;
   searchedInVain(since);
   return false;
 }
@@ -282,8 +298,12 @@ bool Closure::coversScope(const NameList& seed) {
   if (scopeTopRankKnown_ && scopeTopRank_ > topRank(seed.data(), seed.data() + seed.size()))
     return false;
   const std::uint64_t since = work_;
-  run([&] { return scopeReached_ == scopeSize_; }, Toward::kScope);
-  if (scopeReached_ == scopeSize_) return true;
+  auto covered = [&] { return scopeReached_ == scopeSize_ || keyReached_; };
+  run(covered, Toward::kScope);
+  if (covered()) {
+    if (seed.size() == 1) markScopeKey(seed.front());
+    return true;
+  }
   searchedInVain(since);
   return false;
 }

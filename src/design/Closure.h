@@ -52,11 +52,13 @@ class Closure {
     return nameStates_[a].watchEnd - nameStates_[a].watchBegin;
   }
   // A dependency switched off takes no part in closures until switched on.
+  // Switching one off forgets the scope's keys (markScopeKey()).
   void enable(std::size_t d, bool on) {
     const bool wasOn = (dependencies_[d].leftSize & kOff) == 0;
     if (wasOn == on) return;
     dependencies_[d].leftSize ^= kOff;
     switchedOff_ += on ? -1 : 1;
+    if (!on) forgetScopeKeys();
   }
   // The dependencies whose left side lies in `names` (no name twice),
   // ascending.
@@ -72,7 +74,13 @@ class Closure {
   // those in the scope are the seed's closure cut back to the scope.
   const std::vector<NameId>& closeWithinScope(const NameList& seed);
   // Closes `seed` until `target` is reached; true when it is.
-  bool reaches(const NameList& seed, NameId target);
+  bool reaches(const NameList& seed, NameId target) { return reaches(seed, target, false); }
+  // The same for a target in the scope, but the closure may stop at a key
+  // of the scope instead (markScopeKey()), holding the target or not: for
+  // an answer, not a derivation.
+  bool reachesInScope(const NameList& seed, NameId target) {
+    return reaches(seed, target, inScope(target));
+  }
   // Closes `seed` until it reaches a name `a` with marks[a] == mark, or to
   // the end; true when it stopped at one. A superkey's closure can stop at
   // a name known to be one.
@@ -82,7 +90,8 @@ class Closure {
   // they all are (the seed is a superkey of the scope). When each name of
   // the scope lies on a cycle of single-name left sides through a name of
   // the seed (a ring's), it answers true without a closure; the last
-  // closure then holds the seed alone.
+  // closure then holds the seed alone. It stops too at a name marked as a
+  // key of the scope, and marks a seed of one name that covers it.
   bool coversScope(const NameList& seed);
 
   // False when `seed` lacks a name of the scope that no dependency derives,
@@ -112,6 +121,12 @@ class Closure {
   bool inScope(NameId a) const { return nameStates_[a].scope == scopeEpoch_; }
   // Takes `a` out of the scope, as if setScope() had not been given it.
   void dropFromScope(NameId a);
+  // Marks `a`, whose closure holds the scope, as its key: a closure of
+  // reaches() or coversScope() that reaches `a` has what it looks for, and
+  // stops (where closures reach most names, each of a schema's names is a
+  // key, and the searches of its keys stop at the first met). Until the
+  // scope is set again, or a dependency is switched off.
+  void markScopeKey(NameId a);
   std::size_t scopeSize() const { return scopeSize_; }
 
   // About the last closure: whether it holds `a`, how many scope names it
@@ -133,6 +148,7 @@ class Closure {
 
  private:
   void start(const NameId* first, const NameId* last);
+  bool reaches(const NameList& seed, NameId target, bool byKey);
   void nextEpoch();
   // Names that imply each other through single-name left sides share a
   // component. Once.
@@ -228,6 +244,11 @@ class Closure {
   std::size_t queueHead_ = 0;
 
   std::uint32_t scopeEpoch_ = 0;
+  void forgetScopeKeys();
+  std::vector<std::uint32_t> scopeKeyAt_;  // by name, once a key is marked
+  std::uint32_t keyEpoch_ = 0;
+  bool keysMarked_ = false;
+  bool keyReached_ = false;  // the last closure reached a marked key
   // The highest rank of a name of the scope, while known.
   std::uint32_t scopeTopRank_ = 0;
   bool scopeTopRankKnown_ = false;

@@ -110,6 +110,7 @@ class KeyFinder {
   // Lists `key`; false when the limit or the budget stops the search.
   bool add(LocalSet key) {
     if (result_.keys.size() >= maxKeys_) return false;
+    schema_.noteKey(key);
     result_.keys.push_back(std::move(key));
     if (budget_.spent()) {
       spend();

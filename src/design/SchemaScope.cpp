@@ -39,7 +39,11 @@ LocalSet SchemaScope::onePerCycle(const LocalSet& x) {
 }
 
 bool SchemaScope::reaches(const LocalSet& x, std::size_t target) {
-  return closure_.reaches(seed(x), names_[target]);
+  return closure_.reachesInScope(seed(x), names_[target]);
+}
+
+void SchemaScope::noteKey(const LocalSet& key) {
+  if (key.count() == 1) key.forEach([&](std::size_t i) { closure_.markScopeKey(names_[i]); });
 }
 
 std::vector<DesignStep> SchemaScope::derive(const LocalSet& x, std::size_t target) {

@@ -51,6 +51,9 @@ class SchemaScope {
   LocalSet onePerCycle(const LocalSet& x);
   // True when X+ holds the name at place `target`.
   bool reaches(const LocalSet& x, std::size_t target);
+  // Notes a key of R: one of one name stops the closures of reaches() and
+  // superkey() that reach it.
+  void noteKey(const LocalSet& key);
 
   // The steps that derive the name at place `target` from `x` under the
   // file's list; `x`+ must hold it.
