@@ -87,18 +87,6 @@ TEST(ClosureTest, ClosuresThatStopEarlyAgreeWithClosuresToTheEnd) {
         EXPECT_TRUE(derives(fds, seed, closure.derive(target), target));
       }
 
-      // Stopping at a marked name: true when the closure holds one, and
-      // the whole closure when it holds none.
-      std::vector<std::uint32_t> marks(kNames, 0);
-      const NameList marked = some(3);
-      for (NameId a : marked) marks[a] = 7;
-      const bool holdsMarked =
-          std::any_of(marked.begin(), marked.end(), [&](NameId a) { return reach.count(a) > 0; });
-      ASSERT_EQ(closure.closeUntilMarked(seed, marks, 7), holdsMarked);
-      if (!holdsMarked) {
-        EXPECT_EQ(std::set<NameId>(closure.names().begin(), closure.names().end()), reach);
-      }
-
       NameList scope = some(6);
       closure.setScope(scope);
       // A name dropped from the scope, as the BCNF split drops them.
@@ -137,9 +125,16 @@ TEST(ClosureTest, ClosuresThatStopEarlyAgreeWithClosuresToTheEnd) {
       const std::vector<NameId> now = closure.close(seed);
       const std::set<NameId> reachNow(now.begin(), now.end());
       for (NameId a : scope) ASSERT_EQ(closure.reachesInScope(seed, a), reachNow.count(a) > 0);
-      EXPECT_EQ(closure.coversScope(seed), std::all_of(scope.begin(), scope.end(), [&](NameId a) {
-                  return reachNow.count(a);
-                }));
+      const bool covers =
+          std::all_of(scope.begin(), scope.end(), [&](NameId a) { return reachNow.count(a); });
+      EXPECT_EQ(closure.coversScope(seed), covers);
+      // Stopped at a key, the seed covers the scope; otherwise the closure
+      // went to the end.
+      if (closure.closeUntilScopeKey(seed)) {
+        EXPECT_TRUE(covers);
+      } else {
+        EXPECT_EQ(std::set<NameId>(closure.names().begin(), closure.names().end()), reachNow);
+      }
       if (switchOff) closure.enable(off, true);
     }
   }

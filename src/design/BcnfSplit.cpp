@@ -116,8 +116,6 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
   std::vector<Piece> pending{{universe, 0}};
   pieces.clear();
   std::vector<std::uint32_t> inS(closure.nameCount(), 0);
-  // Names whose closure held the piece (keyAt[a] == mark).
-  std::vector<std::uint32_t> keyAt(closure.nameCount(), 0);
   std::uint32_t mark = 0;
   std::uint64_t own = 0;
   // The piece's names that no split has dropped.
@@ -181,12 +179,13 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, std::uint
       auto isSuperkey = [&] {
         superkey = seed;
         superkeyKnown = true;
-        if (seed.size() == 1) keyAt[seed.front()] = mark;
+        if (seed.size() == 1) closure.markScopeKey(seed.front());
       };
       // A superkey of S, on cycles alone, or through a name whose closure
-      // held S (and so holds what S keeps): where closures reach most
-      // names, each left side is a superkey, and its closure stops there.
-      if (closure.cyclesCoverScope(seed) || closure.closeUntilMarked(seed, keyAt, mark)) {
+      // held S (a key of the scope, which stays one as S loses names):
+      // where closures reach most names, each left side is a superkey, and
+      // its closure stops at the first such name it meets.
+      if (closure.cyclesCoverScope(seed) || closure.closeUntilScopeKey(seed)) {
         isSuperkey();
         continue;
       }

@@ -111,11 +111,13 @@ void Closure::setScope(const NameId* first, const NameId* last) {
 
 void Closure::markScopeKey(NameId a) {
   if (!keysMarked_) {
-    if (scopeKeyAt_.empty()) scopeKeyAt_.assign(nameCount_, 0);
-    next_epoch(keyEpoch_, scopeKeyAt_);
+    if (++keyEpoch_ == 0) {
+      for (NameState& name : nameStates_) name.scopeKey = 0;
+      keyEpoch_ = 1;
+    }
     keysMarked_ = true;
   }
-  scopeKeyAt_[a] = keyEpoch_;
+  nameStates_[a].scopeKey = keyEpoch_;
 }
 
 void Closure::forgetScopeKeys() { keysMarked_ = false; }
@@ -135,7 +137,8 @@ void Closure::reach(NameId a, int by) {
   name.cause = by;
   names_.push_back(a);
   if (name.scope == scopeEpoch_) ++scopeReached_;
-  if (keysMarked_ && scopeKeyAt_[a] == keyEpoch_) keyReached_ = true;
+  // Marks of keys forgotten may still carry the epoch.
+  if (name.scopeKey == keyEpoch_ && keysMarked_) keyReached_ = true;
 }
 
 bool Closure::countDown(std::uint32_t d) {
@@ -242,18 +245,10 @@ const std::vector<NameId>& Closure::close(const NameId* first, const NameId* las
   return names_;
 }
 
-bool Closure::closeUntilMarked(const NameList& seed, const std::vector<std::uint32_t>& marks,
-                               std::uint32_t mark) {
+bool Closure::closeUntilScopeKey(const NameList& seed) {
   start(seed.data(), seed.data() + seed.size());
-  // Each name reached is looked at once, as soon as the closure takes up
-  // the next one, not when it comes up in the queue.
-  std::size_t looked = 0;
-  bool found = false;
-  run([&] {
-    for (; !found && looked < names_.size(); ++looked) found = marks[names_[looked]] == mark;
-    return found;
-  });
-  return found;
+  run([&] { return keyReached_; });
+  return keyReached_;
 }
 
 bool Closure::reaches(const NameList& seed, NameId target, bool byKey) {

@@ -81,11 +81,10 @@ class Closure {
   bool reachesInScope(const NameList& seed, NameId target) {
     return reaches(seed, target, inScope(target));
   }
-  // Closes `seed` until it reaches a name `a` with marks[a] == mark, or to
-  // the end; true when it stopped at one. A superkey's closure can stop at
-  // a name known to be one.
-  bool closeUntilMarked(const NameList& seed, const std::vector<std::uint32_t>& marks,
-                        std::uint32_t mark);
+  // Closes `seed` until it reaches a key of the scope (markScopeKey()),
+  // or to the end; true when it stopped at one: then the seed is a
+  // superkey of the scope.
+  bool closeUntilScopeKey(const NameList& seed);
   // Closes `seed` until every name of the scope is reached; true when
   // they all are (the seed is a superkey of the scope). When each name of
   // the scope lies on a cycle of single-name left sides through a name of
@@ -221,9 +220,10 @@ class Closure {
   static constexpr std::uint32_t kOff = std::uint32_t{1} << 31;
   // The same for one name.
   struct NameState {
-    std::uint32_t reached = 0;  // reached in this closure
-    std::int32_t cause = -1;    // the dependency that added it
-    std::uint32_t scope = 0;    // in the scope's epoch
+    std::uint32_t reached = 0;   // reached in this closure
+    std::int32_t cause = -1;     // the dependency that added it
+    std::uint32_t scope = 0;     // in the scope's epoch
+    std::uint32_t scopeKey = 0;  // a key of the scope, in the keys' epoch
     std::uint32_t watchBegin = 0, watchEnd = 0;
   };
   std::vector<DependencyState> dependencies_;
@@ -245,7 +245,6 @@ class Closure {
 
   std::uint32_t scopeEpoch_ = 0;
   void forgetScopeKeys();
-  std::vector<std::uint32_t> scopeKeyAt_;  // by name, once a key is marked
   std::uint32_t keyEpoch_ = 0;
   bool keysMarked_ = false;
   bool keyReached_ = false;  // the last closure reached a marked key
