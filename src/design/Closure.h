@@ -23,9 +23,11 @@ class Dependencies;
 // name of the scope (a set set with setScope) is reached. Such a closure,
 // taking up a name on many left sides, first counts down the dependencies
 // that give a name it still looks for: a key of many dependencies is
-// found in every schema of a star at once, not after all it gives. And a
+// found in every schema of a star at once, not after all it gives. A
 // name looked for that ranks above every name of the seed (names ranked
 // so that none reaches one above it) is out of reach without a closure.
+// And a closure that reaches a key of the scope, once known, holds all the
+// scope.
 // The work done (names taken up plus dependencies counted down) adds up in
 // work(), the unit the design account's budgets count.
 class Closure {
@@ -147,7 +149,9 @@ class Closure {
 
  private:
   void start(const NameId* first, const NameId* last);
+  // With `byKey`, a key of the scope reached counts as `target` reached.
   bool reaches(const NameList& seed, NameId target, bool byKey);
+  void forgetScopeKeys();
   void nextEpoch();
   // Names that imply each other through single-name left sides share a
   // component. Once.
@@ -244,8 +248,7 @@ class Closure {
   std::size_t queueHead_ = 0;
 
   std::uint32_t scopeEpoch_ = 0;
-  void forgetScopeKeys();
-  std::uint32_t keyEpoch_ = 0;
+  std::uint32_t keyEpoch_ = 0;  // the epoch of the scope's keys
   bool keysMarked_ = false;
   bool keyReached_ = false;  // the last closure reached a marked key
   // The highest rank of a name of the scope, while known.
