@@ -160,7 +160,22 @@ test('a random problem of 10,000 dependencies: the time to its answer', async (t
 test('cancelling the design account keeps the certificates, and the page works on', async (t) => {
   const text = generated(t, 'random', '10000');
   if (text === null) return;
+  // The design account of this problem takes a fraction of a second, less
+  // than the page waits before it offers to cancel; so the page's workers
+  // here hold back its answer, as if it were still on its way.
+  const holding = await page.evaluateOnNewDocument(() => {
+    const RealWorker = window.Worker;
+    window.Worker = class extends RealWorker {
+      set onmessage(handler) {
+        super.onmessage = (event) => {
+          if (window.depkeepHoldDesign && event.data.phase === 'design') return;
+          handler(event);
+        };
+      }
+    };
+  });
   await open(CYCLE);
+  await page.evaluate(() => { window.depkeepHoldDesign = true; });
   await page.evaluate((value) => {
     const problem = document.getElementById('problem');
     problem.value = value;
@@ -180,6 +195,9 @@ test('cancelling the design account keeps the certificates, and the page works o
   assert.strictEqual(shown.lossless, 'veszteségmentes');
   assert.match(await page.$eval('#derivations', (e) => e.textContent), /függőség levezetése/);
   assert.match(await page.$eval('#design', (e) => e.textContent), /Megszakítva/);
+  // The page works on.
+  await page.evaluate(() => { window.depkeepHoldDesign = false; });
+  await page.removeScriptToEvaluateOnNewDocument(holding.identifier);
   assert.strictEqual((await type(LOST)).verdict, 'nem függőségőrző');
   assert.match(await page.$eval('#design', (e) => e.textContent), /3NF-szintézis/);
 });
