@@ -1,5 +1,6 @@
-// The analysis of a large problem runs the design account beside the other
-// deciders; it must give what the deciders give one after another.
+// The analysis of a large problem runs the deciders beside each other (the
+// lossless join beside the preservation, the design account beside both);
+// it must give what the deciders give one after another.
 
 #include "analysis/Analysis.h"
 
@@ -12,6 +13,8 @@
 
 #include "base/SideThread.h"
 #include "design/Design.h"
+#include "lossless/LosslessJoin.h"
+#include "preserve/PreservationEngine.h"
 #include "problem/Problem.h"
 #include "report/JsonReport.h"
 
@@ -39,7 +42,7 @@ std::string json_of(const Problem& problem, const Analysis& analysis) {
   return out.str();
 }
 
-TEST(AnalysisTest, TheDesignAccountBesideTheOthersIsTheSame) {
+TEST(AnalysisTest, TheDecidersBesideEachOtherGiveWhatTheyGiveOneAfterAnother) {
   std::mt19937 random(2718);
   for (int round = 0; round < 3; ++round) {
     const Problem problem = read_problem(random_problem(random, 400, 200, 5000));
@@ -50,7 +53,12 @@ TEST(AnalysisTest, TheDesignAccountBesideTheOthersIsTheSame) {
       if (!analysis.dependencies[i].preserved)
         facts.lostDependencies.push_back(static_cast<int>(i));
     ASSERT_FALSE(facts.lostDependencies.empty());
-    Analysis oneAfterAnother = analysis;
+    Analysis oneAfterAnother;
+    oneAfterAnother.dependencies =
+        PreservationEngine(*problem.decomposition, *problem.dependencies).accountForAll();
+    for (const DependencyAccount& account : oneAfterAnother.dependencies)
+      oneAfterAnother.preserved = oneAfterAnother.preserved && account.preserved;
+    oneAfterAnother.lossless = decide_lossless(*problem.decomposition, *problem.dependencies);
     oneAfterAnother.design = design_account(*problem.decomposition, *problem.dependencies, facts);
     EXPECT_EQ(json_of(problem, analysis), json_of(problem, oneAfterAnother));
   }

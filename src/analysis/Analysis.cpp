@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <optional>
 
 #include "base/SideThread.h"
 #include "design/Design.h"
@@ -56,11 +57,22 @@ Analysis analyze(const Problem& problem, const DesignLimits& limits) {
 
 Analysis analyze_before_design(const Problem& problem) {
   Analysis analysis;
+  // The lossless join needs nothing of the preservation's answers, so on a
+  // large problem it is decided beside them, on a core of its own.
+  const auto decideLossless = [&] {
+    analysis.lossless = decide_lossless(*problem.decomposition, *problem.dependencies);
+  };
+  std::optional<SideThread> lossless;
+  if (problem.dependencies->count() >= kWorthASideThread) lossless.emplace(decideLossless);
   analysis.dependencies =
       PreservationEngine(*problem.decomposition, *problem.dependencies).accountForAll();
   for (const DependencyAccount& account : analysis.dependencies)
     analysis.preserved = analysis.preserved && account.preserved;
-  analysis.lossless = decide_lossless(*problem.decomposition, *problem.dependencies);
+  if (lossless) {
+    lossless->join();
+  } else {
+    decideLossless();
+  }
   return analysis;
 }
 
