@@ -260,6 +260,25 @@ reference::Problem parse(const std::string& text) {
   return model;
 }
 
+// The witnesses of a schema are made when first written; a copy owns its
+// own (the checker's tests break copies of a good account).
+TEST(DesignTest, WitnessesAreEmptyUntilWrittenAndCopiedWhole) {
+  SchemaDesign design;
+  const SchemaDesign& unwritten = design;
+  EXPECT_TRUE(unwritten.violations[2].left.empty());
+  EXPECT_EQ(unwritten.violations[0].right, NameTable::kNoName);
+  design.violations[1].left = {3, 4};
+  SchemaDesign copy = design;
+  copy.violations[1].left.push_back(5);
+  copy.violations[0].right = 7;
+  EXPECT_EQ(design.violations[1].left, (NameList{3, 4}));
+  EXPECT_EQ(design.violations[0].right, NameTable::kNoName);
+  EXPECT_EQ(copy.violations[1].left, (NameList{3, 4, 5}));
+  copy = design;
+  EXPECT_EQ(copy.violations[1].left, (NameList{3, 4}));
+  EXPECT_EQ(copy.violations[0].right, NameTable::kNoName);
+}
+
 TEST(DesignTest, TextbookSchemas) {
   const struct {
     const char* text;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "problem/NameTable.h"
@@ -60,6 +61,41 @@ struct Violation {
   std::vector<DesignStep> steps;
 };
 
+// A witness for each form a schema fails, kept by form: [0] BCNF, [1]
+// 3NF, [2] 2NF. Most schemas of a large problem fail none, so the three
+// are made only when one is first written: one that fails nothing takes a
+// pointer, not three witnesses of 80 bytes (100,000 schemas of two names
+// peaked at 87 MiB with `--json`, now 65). Reading a witness never made
+// gives an empty one.
+class FormViolations {
+ public:
+  FormViolations() = default;
+  FormViolations(const FormViolations& other) : held_(copy(other)) {}
+  FormViolations& operator=(const FormViolations& other) {
+    if (this != &other) held_ = copy(other);
+    return *this;
+  }
+  FormViolations(FormViolations&&) noexcept = default;
+  FormViolations& operator=(FormViolations&&) noexcept = default;
+  ~FormViolations() = default;
+
+  Violation& operator[](std::size_t form) {
+    if (!held_) held_ = std::make_unique<std::array<Violation, 3>>();
+    return (*held_)[form];
+  }
+  const Violation& operator[](std::size_t form) const {
+    static const Violation kNone;
+    return held_ ? (*held_)[form] : kNone;
+  }
+
+ private:
+  static std::unique_ptr<std::array<Violation, 3>> copy(const FormViolations& other) {
+    return other.held_ ? std::make_unique<std::array<Violation, 3>>(*other.held_) : nullptr;
+  }
+
+  std::unique_ptr<std::array<Violation, 3>> held_;
+};
+
 // One schema (or the universe) judged.
 struct SchemaDesign {
   // Its keys, each ascending, in the order found; cut at the limit (or by
@@ -72,7 +108,7 @@ struct SchemaDesign {
   // A witness for each form the schema fails; kept by form: [0] BCNF, [1]
   // 3NF, [2] 2NF. `fails[f]` tells whether that form's witness is set.
   std::array<bool, 3> fails{};
-  std::array<Violation, 3> violations;
+  FormViolations violations;
   // The step budget (DesignLimits::budget) ran out: the keys listed are
   // cut, or a form is left undecided, for want of steps rather than by
   // the key limit.
