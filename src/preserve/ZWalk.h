@@ -34,8 +34,9 @@ class ZWalker::Walk {
                           walker.queuedAt_, walker.fullAt_, walker.holdsTargetAt_,
                           walker.holdsKnownAt_, walker.openTargetAt_, walker.reachableAt_,
                           walker.sideMetAt_, walker.replayedAt_, walker.hubTakenAt_,
-                          walker.waitingAt_)),
+                          walker.waitingAt_, walker.lateAt_)),
         z_(walker.z_),
+        late_(walker.late_),
         queue_(walker.queue_),
         urgent_(walker.urgent_),
         seeds_(walker.seeds_),
@@ -125,6 +126,25 @@ class ZWalker::Walk {
     addToZ(a);
     w_.takenAt_[a] = epoch_;
   }
+  // Adds `a` to Z; its schemas are queued, and its proven dependencies
+  // applied, only once nothing else is left to do.
+  void addLate(Id a) {
+    if (inZ(a)) return;
+    addToZ(a);
+    w_.lateAt_[a] = epoch_;
+    late_.push_back(a);
+  }
+  // Whether what a proven derivation reached may join Z late: only while
+  // the walk looks for targets held by few schemas, which it then visits
+  // at once where they meet Z.
+  bool mayAddLate(bool toFixpoint);
+  void enqueueTargetSchemasMet();
+  // Takes up `a`, a name new to Z: what is remembered from it, and its
+  // sides, apply, and unless it is `late` its schemas are queued and its
+  // proven dependencies applied (takeUpSchemas). True when that settles
+  // every target.
+  bool takeUp(Id a, bool toFixpoint, bool late);
+  void takeUpSchemas(Id a, bool toFixpoint);
   bool worthRemembering() const {
     return side_ != LeftSides::kNoSide && work_ >= w_.memoAfter_ && w_.sides_->reachable(side_) &&
            w_.zMemos_[side_] == nullptr && w_.memoBytes() < kMemoBudget;
@@ -146,7 +166,8 @@ class ZWalker::Walk {
   WalkLog* const log_;
   const bool replayAll_;
   const std::uint32_t epoch_;
-  std::vector<Id>& z_;  // in the order the names joined
+  std::vector<Id>& z_;     // in the order the names joined
+  std::vector<Id>& late_;  // names of Z to take up last, in the order they joined
   std::vector<Id>& queue_;
   std::vector<Id>& urgent_;
   std::vector<Id>& seeds_;
@@ -165,7 +186,7 @@ class ZWalker::Walk {
   std::size_t leftCount_ = 0;
   bool boundKnown_ = false;
   std::size_t exhaustedWork_ = 0;
-  std::size_t queueHead_ = 0, urgentHead_ = 0, expanded_ = 0;
+  std::size_t queueHead_ = 0, urgentHead_ = 0, expanded_ = 0, lateHead_ = 0;
   // The log's steps that replayed the Z of a side, [first, end), in order.
   struct TakenIn {
     std::size_t first, end;

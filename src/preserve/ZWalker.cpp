@@ -19,6 +19,7 @@ ZWalker::ZWalker(const EngineIndex& index, NodeClosure& closure, std::size_t mem
       inZAt_(index.nameCount(), 0),
       neededAt_(index.nameCount(), 0),
       takenAt_(index.nameCount(), 0),
+      lateAt_(index.nameCount(), 0),
       reachableAt_(closure.nodeCount(), 0),
       queuedAt_(index.schemaCount(), 0),
       fullAt_(index.schemaCount(), 0),
@@ -92,6 +93,7 @@ void ZWalker::Walk::start() {
   }
   remaining_ = distinctTargets_.size();
   z_.clear();
+  late_.clear();
   queue_.clear();
   urgent_.clear();
   if (log_ != nullptr) log_->restart();
@@ -157,16 +159,24 @@ bool ZWalker::Walk::takeSide(Id h, bool toFixpoint) {
   if (memo != nullptr && mayTake(*memo)) return takeMemo(*memo, h, toFixpoint);
   if (memo == nullptr && log_ != nullptr && w_.sides_->reachable(h)) w_.unremembered_.push_back(h);
   // Without its Z, what the derivations from h reached is in Z too; a
-  // logged walk takes it in a step that cites each derivation.
+  // logged walk takes it in a step that cites each derivation. A walk that
+  // takes up every name of such a reach queues all their schemas, and where
+  // reaches are long and most walks hold their sides, each walk would visit
+  // most of the problem: those names are taken up last, and the schemas of
+  // the targets that they meet are visited first.
   if (log_ != nullptr && !w_.reach_.empty()) {
+    const bool late = mayAddLate(toFixpoint);
+    bool added = false;
     for (Id d : w_.sides_->members(h)) {
       const std::vector<Id>& reach = w_.reach_[d];
       if (reach.empty()) continue;
       work_ += reach.size();
       log_->begin(ProofStep::Kind::kDerivation, d);
-      for (Id b : reach) addToZ(b);
+      for (Id b : reach) late ? addLate(b) : addToZ(b);
       log_->end();
+      added = true;
     }
+    if (late && added) enqueueTargetSchemasMet();
   }
   // Single-name left sides apply their proven dependencies as names join.
   for (Id d : w_.sides_->members(h)) {
@@ -240,35 +250,10 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
   while (toFixpoint || remaining_ > 0 || lostOne_) {
     if (deferred_ != kNoName && urgentHead_ == urgent_.size()) enqueueDeferred();
     if (urgentHead_ == urgent_.size() && expanded_ < z_.size()) {
-      // A new name of Z: its schemas are due for a visit, and dependencies
-      // already proven preserved apply to Z as they stand.
+      // A new name of Z: its schemas are due for a visit (those of a late
+      // name last), and what is remembered or proven from it applies.
       const Id a = z_[expanded_++];
-      if (w_.takenAt_[a] == epoch_) continue;  // came with a remembered Z
-      w_.takenAt_[a] = epoch_;
-      // With the remembered Z of `a` taken in, a's schemas and proven
-      // dependencies give nothing beyond it: that Z is closed, and holds
-      // the right side of each dependency of `a` preserved.
-      bool tookMemo = false;
-      if (!replayAll_) {
-        const ZMemo* memo = w_.nameMemos_.empty() ? nullptr : w_.nameMemos_[a].get();
-        if (memo != nullptr && mayTake(*memo)) {
-          if (takeMemo(*memo, LeftSides::kNoSide, toFixpoint)) return End::kReached;
-          tookMemo = true;
-        }
-        if (memo == nullptr && w_.passed_[a] != 0 && meetingName_ == kNoName) meetingName_ = a;
-        w_.passed_[a] = 1;
-      }
-      if (!tookMemo) {
-        work_ += 1 + index_.schemasOf(a).size();
-        enqueueSchemasOf(a, toFixpoint);
-        for (Id d : closure_.singleLeft(a)) {
-          if (!w_.proven_[d]) continue;
-          if (log_ != nullptr) log_->begin(ProofStep::Kind::kDependency, d);
-          for (Id b : index_.right(d)) addToZ(b);
-          if (log_ != nullptr) log_->end();
-        }
-      }
-      if (w_.sides_ != nullptr && countSides(a, toFixpoint)) return End::kReached;
+      if (takeUp(a, toFixpoint, w_.lateAt_[a] == epoch_)) return End::kReached;
       continue;
     }
     Id s;
@@ -276,6 +261,12 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
       s = urgent_[urgentHead_++];
     } else if (queueHead_ < queue_.size()) {
       s = queue_[queueHead_++];
+    } else if (lateHead_ < late_.size()) {
+      const Id a = late_[lateHead_++];
+      if (w_.lateAt_[a] != epoch_) continue;  // its remembered Z came in
+      w_.lateAt_[a] = 0;
+      takeUpSchemas(a, toFixpoint);
+      continue;
     } else {
       return End::kFixpoint;
     }
@@ -338,6 +329,56 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
       return End::kOutOfReach;
   }
   return End::kReached;
+}
+
+bool ZWalker::Walk::takeUp(Id a, bool toFixpoint, bool late) {
+  if (w_.takenAt_[a] == epoch_) {  // came with a remembered Z
+    if (late) w_.lateAt_[a] = 0;
+    return false;
+  }
+  w_.takenAt_[a] = epoch_;
+  // With the remembered Z of `a` taken in, a's schemas and proven
+  // dependencies give nothing beyond it: that Z is closed, and holds the
+  // right side of each dependency of `a` preserved.
+  bool tookMemo = false;
+  if (!replayAll_) {
+    const ZMemo* memo = w_.nameMemos_.empty() ? nullptr : w_.nameMemos_[a].get();
+    if (memo != nullptr && mayTake(*memo)) {
+      if (late) w_.lateAt_[a] = 0;
+      if (takeMemo(*memo, LeftSides::kNoSide, toFixpoint)) return true;
+      tookMemo = true;
+    }
+    if (memo == nullptr && w_.passed_[a] != 0 && meetingName_ == kNoName) meetingName_ = a;
+    w_.passed_[a] = 1;
+  }
+  if (!tookMemo && !late) takeUpSchemas(a, toFixpoint);
+  return w_.sides_ != nullptr && countSides(a, toFixpoint);
+}
+
+void ZWalker::Walk::takeUpSchemas(Id a, bool toFixpoint) {
+  work_ += 1 + index_.schemasOf(a).size();
+  enqueueSchemasOf(a, toFixpoint);
+  for (Id d : closure_.singleLeft(a)) {
+    if (!w_.proven_[d]) continue;
+    if (log_ != nullptr) log_->begin(ProofStep::Kind::kDependency, d);
+    for (Id b : index_.right(d)) addToZ(b);
+    if (log_ != nullptr) log_->end();
+  }
+}
+
+bool ZWalker::Walk::mayAddLate(bool toFixpoint) {
+  constexpr std::size_t kFewSchemas = 64;
+  if (toFixpoint || remaining_ == 0) return false;
+  listTargetSchemas();
+  return targetSchemas_.size() <= kFewSchemas;
+}
+
+void ZWalker::Walk::enqueueTargetSchemasMet() {
+  for (Id s : targetSchemas_) {
+    const IdSpan names = index_.schema(s);
+    work_ += names.size();
+    if (std::any_of(names.begin(), names.end(), [&](Id a) { return inZ(a); })) enqueue(s);
+  }
 }
 
 void ZWalker::Walk::enqueueSchemasOf(Id a, bool toFixpoint) {

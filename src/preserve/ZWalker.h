@@ -130,19 +130,20 @@ class ZWalker {
 
   // Scratch state, reset by bumping an epoch instead of clearing.
   std::uint32_t epoch_ = 0;
-  std::vector<std::uint32_t> inZAt_, neededAt_, takenAt_;         // by name
-  std::vector<std::uint32_t> reachableAt_;                        // by node
-  std::vector<std::uint32_t> queuedAt_, fullAt_, holdsTargetAt_;  // by schema
-  std::vector<std::uint32_t> holdsKnownAt_;                       // by schema
-  std::vector<std::uint32_t> openTargetAt_;                       // by name
-  std::vector<std::uint32_t> sideMetAt_, replayedAt_;             // by side
-  std::vector<Id> sideMissing_;                                   // by side
+  std::vector<std::uint32_t> inZAt_, neededAt_, takenAt_, lateAt_;  // by name
+  std::vector<std::uint32_t> reachableAt_;                          // by node
+  std::vector<std::uint32_t> queuedAt_, fullAt_, holdsTargetAt_;    // by schema
+  std::vector<std::uint32_t> holdsKnownAt_;                         // by schema
+  std::vector<std::uint32_t> openTargetAt_;                         // by name
+  std::vector<std::uint32_t> sideMetAt_, replayedAt_;               // by side
+  std::vector<Id> sideMissing_;                                     // by side
   // Sides whose counters are in, waiting for a hub name, by that name.
   std::vector<std::uint32_t> hubTakenAt_, waitingAt_;  // by name, when some name is a hub
   std::vector<std::vector<Id>> waiting_;               // by name, when some name is a hub
   // Lists kept from walk to walk for their storage.
-  std::vector<Id> z_, queue_, urgent_, seeds_, targetNodes_, lacking_, distinctTargets_, groupLeft_,
-      groupTargets_, targetSchemas_, targetSchemasOfName_, sideLeft_, completeSides_, openTargets_;
+  std::vector<Id> z_, late_, queue_, urgent_, seeds_, targetNodes_, lacking_, distinctTargets_,
+      groupLeft_, groupTargets_, targetSchemas_, targetSchemasOfName_, sideLeft_, completeSides_,
+      openTargets_;
   // The sides that the last logged walk met with no Z remembered, in order.
   std::vector<Id> unremembered_;
 };
