@@ -2,7 +2,8 @@
 #define DEPKEEP_PRESERVE_Z_WALK_H_
 
 // One walk of ZWalker, shared by the files that implement it: the walk
-// itself (ZWalker.cpp) and what it remembers and takes in (ZMemos.cpp).
+// itself (ZWalker.cpp), what it remembers and takes in (ZMemos.cpp), and
+// which schemas it visits first (ZVisits.cpp).
 
 #include <memory>
 #include <vector>
