@@ -135,8 +135,10 @@ void NodeClosure::close(const std::vector<Id>& seeds, const std::vector<Id>& tar
   std::size_t next = resumeNext_;
   Id at = resumeWatcher_;  // into the watchers of reached_[next], or kUnvisited before them
   std::size_t reachedBefore = resume ? reached_.size() : 0;
+  std::size_t lookedAt = 0;
   auto pause = [&] {
     newlyReached_ = reached_.size() - reachedBefore;
+    lookedAt_ = lookedAt;
     closeWork_ += newlyReached_;
     resumeNext_ = next;
     resumeWatcher_ = at;
@@ -171,6 +173,7 @@ void NodeClosure::close(const std::vector<Id>& seeds, const std::vector<Id>& tar
       continue;
     }
     const Id d = watchers_.items[at++];
+    ++lookedAt;
     if (missingAt_[d] != epoch) {
       // First met now: count the left nodes not yet processed (and not in
       // the base); each of those decrements it when its turn comes.

@@ -52,11 +52,14 @@ class NodeClosure {
   }
   // The nodes that the last closure reached beyond its head start, in
   // order; the head start (null when none); how many nodes the last call
-  // reached, resumed or not; how many targets it left unreached (none
-  // unless it ran to the end).
+  // reached, resumed or not, and how many dependencies it looked at (a
+  // node that stands for a large cycle is one node, but has the
+  // dependencies of all its names); how many targets it left unreached
+  // (none unless it ran to the end).
   const std::vector<Id>& reachedNodes() const { return reached_; }
   const Memo* base() const { return base_; }
   std::size_t newlyReached() const { return newlyReached_; }
+  std::size_t newlyLookedAt() const { return lookedAt_; }
   std::size_t targetsLeft() const { return targetsLeft_; }
   // Remembers the full closure of one of `seeds`, within the memory budget.
   void remember(const std::vector<Id>& seeds);
@@ -102,6 +105,7 @@ class NodeClosure {
   std::vector<Id> lastSeeds_, sortedSeeds_;
   std::size_t resumeNext_ = 0;
   std::size_t newlyReached_ = 0;
+  std::size_t lookedAt_ = 0;
   Id resumeWatcher_ = 0;
   bool resumable_ = false;
   std::size_t targetsLeft_ = 0;

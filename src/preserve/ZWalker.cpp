@@ -306,10 +306,13 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
     for (Id a : lacking_)
       if (closure_.reached(closure_.node(a))) addToZ(a);
     if (log_ != nullptr) log_->end();
-    // A closure that ran to the end over many nodes is worth remembering.
+    // A closure that ran to the end over many nodes is worth remembering;
+    // one that went far, or looked at many dependencies (through a node
+    // that stands for a large cycle), meets a node worth remembering.
     if (exhausted && costly) {
       closure_.remember(seeds_);
-    } else if (closure_.newlyReached() >= w_.memoAfter_) {
+    } else if (closure_.newlyReached() >= w_.memoAfter_ ||
+               closure_.newlyLookedAt() >= w_.memoAfter_) {
       closure_.rememberWidest();
     }
     // The bound costs a full closure: it is worth it once the closures
