@@ -64,5 +64,32 @@ TEST(LosslessPropertyTest, RandomProblemsAgreeWithDenseChaseAndCertificatesHold)
   EXPECT_GT(twoTuples, 200);
 }
 
+// Dense single-name left sides join most names into one cycle: visits of
+// the pairwise growth that a closure name by name would spend long on
+// close through that cycle's closure, made once, and their steps must
+// still replay.
+TEST(LosslessPropertyTest, VisitsThroughTheLargestCycleGiveValidSteps) {
+  const reference::Names pool = numbered_pool(40);
+  std::mt19937 random(4099);
+  int lossless = 0;
+  for (int round = 0; round < 1000 && !HasFailure(); ++round) {
+    const reference::Problem model =
+        reference::random_problem(random, pool, {14, 9, 260, round % 2 == 0 ? 1 : 2, 2});
+    const std::string text = reference::to_text(model);
+    const Problem problem = read_problem(text);
+    const bool expected = reference::lossless_by_chase(model);
+    for (const depkeep::LosslessShortcuts& shortcuts :
+         {depkeep::LosslessShortcuts{}, depkeep::LosslessShortcuts{true, 250'000, 0}}) {
+      const LosslessAccount account =
+          decide_lossless(*problem.decomposition, *problem.dependencies, shortcuts);
+      EXPECT_EQ(account.lossless, expected) << text;
+      EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "")
+          << text;
+      lossless += account.lossless;
+    }
+  }
+  EXPECT_GT(lossless, 200);
+}
+
 }  // namespace
 }  // namespace depkeep

@@ -3,8 +3,18 @@
 #include <algorithm>
 
 #include "problem/Decomposition.h"
+#include "problem/NameTable.h"
 
 namespace depkeep {
+
+namespace {
+
+// What the first visit of a schema may spend.
+std::int64_t first_allowance(IdSpan schema) {
+  return 2 * static_cast<std::int64_t>(schema.size()) + 32;
+}
+
+}  // namespace
 
 PairwiseJoin::PairwiseJoin(const Decomposition& decomposition, const DependencyIndex& dependencies,
                            const std::vector<char>& inSchemas, std::size_t schemaNames)
@@ -59,8 +69,7 @@ bool PairwiseJoin::complete(int row, std::int64_t& budget, std::vector<ChaseStep
     const std::uint32_t other = queue_[head];
     if (allowanceAt_[other] != rowEpoch_) {
       allowanceAt_[other] = rowEpoch_;
-      allowance_[other] =
-          2 * static_cast<std::int64_t>(decomposition_.ids(static_cast<int>(other)).size()) + 32;
+      allowance_[other] = first_allowance(decomposition_.ids(static_cast<int>(other)));
     }
     const Visit outcome = visit(t, other, budget, allowance_[other]);
     if (outcome == Visit::kComplete) {
@@ -108,6 +117,21 @@ PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
   if (targetsLeft_ == 0 || agreed_.empty()) return Visit::kDone;
   bool cutOff = false;
   for (std::uint32_t d : dependencies_.emptyLeft()) fire(d, other);
+  // A visit cut off before may close through the largest cycle instead.
+  const bool retried = allowance > first_allowance(schema);
+  if (!(retried && closesThroughCycle(schema, other, budget, allowance)))
+    cutOff = closes(schema, other, budget, start, allowance);
+  // Another visit of `other` could only repeat this one, until Z gains
+  // another of its names through some other schema.
+  for (NameId id : gained_) enqueueSchemasOf(id, row, other);
+  if (zNames_.size() + decomposition_.ids(static_cast<int>(row)).size() == schemaNames_)
+    return Visit::kComplete;
+  return cutOff && targetsLeft_ > 0 ? Visit::kCutOff : Visit::kDone;
+}
+
+bool PairwiseJoin::closes(IdSpan schema, std::uint32_t other, std::int64_t& budget,
+                          std::int64_t start, std::int64_t allowance) {
+  bool cutOff = false;
   fireDirect(schema, other, budget);
   for (std::size_t next = 0; next < agreed_.size() && targetsLeft_ > 0; ++next) {
     if (start - budget > allowance) {
@@ -128,12 +152,58 @@ PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
       if (targetsLeft_ == 0) break;
     }
   }
-  // Another visit of `other` could only repeat this one, until Z gains
-  // another of its names through some other schema.
-  for (NameId id : gained_) enqueueSchemasOf(id, row, other);
-  if (zNames_.size() + decomposition_.ids(static_cast<int>(row)).size() == schemaNames_)
-    return Visit::kComplete;
-  return cutOff && targetsLeft_ > 0 ? Visit::kCutOff : Visit::kDone;
+  return cutOff;
+}
+
+bool PairwiseJoin::closesThroughCycle(IdSpan schema, std::uint32_t other, std::int64_t& budget,
+                                      std::int64_t allowance) {
+  if (!cycleTried_) {
+    cycleTried_ = true;
+    constexpr std::size_t kFewestOnCycle = 16;
+    cycle_ = CycleClosure::largest(dependencies_, inZAt_.size(), kFewestOnCycle);
+    if (cycle_ != nullptr) budget -= static_cast<std::int64_t>(cycle_->work());
+  }
+  if (cycle_ == nullptr) return false;
+  // When the rows agree on names that the cycle's closure holds, one of
+  // them on the cycle, they come to agree on that closure and on no more.
+  budget -= static_cast<std::int64_t>(agreed_.size());
+  NameId entry = NameTable::kNoName;
+  for (NameId id : agreed_) {
+    if (!cycle_->holds(id)) return false;
+    if (cycle_->onCycle(id) &&
+        (entry == NameTable::kNoName || cycle_->distance(id) < cycle_->distance(entry)))
+      entry = id;
+  }
+  if (entry == NameTable::kNoName) return false;
+  cycle_->clear();
+  chosen_.clear();
+  for (NameId id : schema)
+    if (inZAt_[id] != rowEpoch_ && cycle_->holds(id)) cycle_->addNeeds(id, chosen_);
+  // Nothing fired yet: where this costs more than a closure may spend, the
+  // closure is tried instead.
+  const std::int64_t cost = cycle_->distance(entry) + static_cast<std::int64_t>(chosen_.size());
+  if (cost > allowance) return false;
+  budget -= cost;
+  // The way to the root, then what the root's closure needs for the
+  // schema's names, in the order the root's closure fired them.
+  for (NameId a = entry; a != cycle_->root();) {
+    const std::uint32_t d = cycle_->towardRoot(a);
+    fire(d, other);
+    const IdSpan right = dependencies_.right(d);
+    a = *std::find_if(right.begin(), right.end(), [&](NameId b) {
+      return cycle_->onCycle(b) && cycle_->distance(b) + 1 == cycle_->distance(a);
+    });
+  }
+  std::sort(chosen_.begin(), chosen_.end());
+  // Each fires only where the rows agree on its left side, which the
+  // firings before it give: no step is written that the rows do not allow.
+  for (std::uint32_t f : chosen_) {
+    const std::uint32_t d = cycle_->dependencyOf(f);
+    const IdSpan left = dependencies_.left(d);
+    if (std::all_of(left.begin(), left.end(), [&](NameId a) { return agreeAt_[a] == visitEpoch_; }))
+      fire(d, other);
+  }
+  return true;
 }
 
 void PairwiseJoin::fireDirect(IdSpan schema, std::uint32_t other, std::int64_t& budget) {

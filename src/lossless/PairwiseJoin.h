@@ -2,8 +2,10 @@
 #define DEPKEEP_LOSSLESS_PAIRWISE_JOIN_H_
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "lossless/CycleClosure.h"
 #include "lossless/DependencyIndex.h"
 #include "lossless/LosslessJoin.h"
 
@@ -50,6 +52,15 @@ class PairwiseJoin {
   // of the budget: kComplete when the row became complete, kCutOff when the
   // allowance ran out first (what it gained stays gained).
   Visit visit(std::uint32_t row, std::uint32_t other, std::int64_t& budget, std::int64_t allowance);
+  // The visit's closure, name by name: true when it was cut off, `start`
+  // being the budget when the visit began.
+  bool closes(IdSpan schema, std::uint32_t other, std::int64_t& budget, std::int64_t start,
+              std::int64_t allowance);
+  // The visit's closure through the largest cycle's (CycleClosure), made
+  // on the first visit that needs it: false, with nothing fired, where it
+  // does not apply or would cost more than `allowance`.
+  bool closesThroughCycle(IdSpan schema, std::uint32_t other, std::int64_t& budget,
+                          std::int64_t allowance);
   // Fires, before any closure, a dependency whose left side the rows agree
   // on and whose right side gives a name of `schema` the row lacks: a
   // schema (An, Bn, Ti) beside An, Bn -> T1 ... Tn would otherwise count
@@ -84,6 +95,9 @@ class PairwiseJoin {
   std::vector<NameId> zNames_;              // names Z gained, beyond the row's schema
   std::size_t targetsLeft_ = 0;
   std::vector<Firing> firings_;
+  bool cycleTried_ = false;
+  std::unique_ptr<CycleClosure> cycle_;
+  std::vector<std::uint32_t> chosen_;  // firings of cycle_ a visit needs
   std::vector<NameId> names_;
   std::vector<std::uint32_t> needs_;
 };
