@@ -144,14 +144,14 @@ bool DerivationBuilder::footingOf(const ProofStep& step, std::vector<NameId>& fo
     return true;
   }
   if (step.kind == ProofStep::Kind::kDependency || step.from == 0) {
-    footing.assign(index_.left(c).begin(), index_.left(c).end());
+    footing.insert(footing.end(), index_.left(c).begin(), index_.left(c).end());
     return true;
   }
   const auto found = rests_.find(c);
   if (found == rests_.end()) return false;
   for (const Rest& rest : found->second) {
     if (rest.from != static_cast<std::uint32_t>(step.from)) continue;
-    footing.assign(restFooting_.begin() + rest.footingBegin,
+    footing.insert(footing.end(), restFooting_.begin() + rest.footingBegin,
                    restFooting_.begin() + rest.footingEnd);
     return true;
   }
@@ -163,16 +163,26 @@ void DerivationBuilder::keepRests(std::uint32_t dependency, const std::vector<Pr
   // Forward: each step's footing, on Z as the derivation grows it.
   next_epoch(restEpoch_, inRestAt_, footingAt_);
   for (NameId a : index_.left(dependency)) inRestAt_[a] = restEpoch_;
-  std::vector<std::vector<NameId>> footings(steps.size());
+  // Step k's footing is footings[footingStart[k], footingStart[k + 1]).
+  std::vector<NameId>& footings = footings_;
+  std::vector<std::uint32_t>& footingStart = footingStart_;
+  footings.clear();
+  footingStart.assign(1, 0);
   std::size_t known = 0;  // the steps from here on have known footings
   for (std::size_t k = 0; k < steps.size(); ++k) {
-    if (!footingOf(steps[k], footings[k])) known = k + 1;
+    if (!footingOf(steps[k], footings)) {
+      known = k + 1;
+      footings.resize(footingStart.back());
+    }
+    footingStart.push_back(static_cast<std::uint32_t>(footings.size()));
     for (NameId a : steps[k].adds) inRestAt_[a] = restEpoch_;
   }
   // Backward: the rest from step k stands on the footing of step k, and on
   // what the rest from step k + 1 stands on that step k does not add.
   std::vector<Rest> rests;
-  std::vector<NameId> rest, next;
+  std::vector<NameId>& rest = rest_;
+  std::vector<NameId>& next = nextRest_;
+  rest.clear();
   for (std::size_t k = steps.size(); k-- > known;) {
     const std::uint32_t epoch = next_epoch(restEpoch_, inRestAt_, footingAt_);
     for (NameId a : steps[k].adds) inRestAt_[a] = epoch;
@@ -182,8 +192,8 @@ void DerivationBuilder::keepRests(std::uint32_t dependency, const std::vector<Pr
         footingAt_[a] = epoch;
         next.push_back(a);
       }
-    for (NameId a : footings[k])
-      if (footingAt_[a] != epoch) {
+    for (std::uint32_t f = footingStart[k]; f < footingStart[k + 1]; ++f)
+      if (const NameId a = footings[f]; footingAt_[a] != epoch) {
         footingAt_[a] = epoch;
         next.push_back(a);
       }
@@ -221,15 +231,17 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
   // remembered derivation from the replayed side reached, cites that
   // derivation instead, whose footing is its left side; a name of the base
   // that nothing cites is given by its fact.
-  std::vector<NameId> needed, virtuals;
-  std::vector<std::uint32_t> cited, kept;
-  struct Derived {
-    std::uint32_t at;  // the first step whose names it stands for
-    std::uint32_t dependency;
-    std::uint32_t from;  // 0 for the whole derivation
-    std::vector<NameId> names;
-  };
-  std::vector<Derived> derived;
+  std::vector<NameId>& needed = needed_;
+  std::vector<NameId>& virtuals = virtuals_;
+  std::vector<std::uint32_t>& cited = cited_;
+  std::vector<std::uint32_t>& kept = kept_;
+  needed.clear();
+  virtuals.clear();
+  cited.clear();
+  kept.clear();
+  // The citations, in derived_[0, derivedCount): their lists keep their
+  // storage from one derivation to the next.
+  std::size_t derivedCount = 0;
   auto need = [&](NameId a) {
     if (inLeftAt_[a] == walk || seenAt_[a] == epoch) return;
     seenAt_[a] = epoch;
@@ -255,11 +267,16 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
     auto cite = [&](std::uint32_t by, std::uint32_t from, IdSpan footing) {
       if (derivedAt_[by] != epoch) {
         derivedAt_[by] = epoch;
-        derivedSlot_[by] = static_cast<std::uint32_t>(derived.size());
-        derived.push_back({s, by, from, {}});
+        derivedSlot_[by] = static_cast<std::uint32_t>(derivedCount);
+        if (derivedCount == derived_.size()) derived_.emplace_back();
+        Derived& citation = derived_[derivedCount++];
+        citation.at = s;
+        citation.dependency = by;
+        citation.from = from;
+        citation.names.clear();
         for (NameId b : footing) need(b);
       }
-      Derived& citation = derived[derivedSlot_[by]];
+      Derived& citation = derived_[derivedSlot_[by]];
       if (citation.from != from) return false;
       citation.at = std::min(citation.at, s);
       citation.names.push_back(a);
@@ -315,12 +332,13 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
   // its left side joined Z before the replay, and the steps after it may
   // stand on its names.
   std::sort(kept.begin(), kept.end());
-  std::sort(derived.begin(), derived.end(), [&](const Derived& x, const Derived& y) {
+  const auto derivedEnd = derived_.begin() + static_cast<std::ptrdiff_t>(derivedCount);
+  std::sort(derived_.begin(), derivedEnd, [&](const Derived& x, const Derived& y) {
     return x.at != y.at ? x.at < y.at : x.dependency < y.dependency;
   });
-  auto nextDerived = derived.begin();
+  auto nextDerived = derived_.begin();
   auto emitDerivedUpTo = [&](std::uint32_t s) {
-    for (; nextDerived != derived.end() && nextDerived->at <= s; ++nextDerived) {
+    for (; nextDerived != derivedEnd && nextDerived->at <= s; ++nextDerived) {
       std::sort(nextDerived->names.begin(), nextDerived->names.end(), [&](NameId x, NameId y) {
         return log.stepOf(x) != log.stepOf(y) ? log.stepOf(x) < log.stepOf(y) : x < y;
       });

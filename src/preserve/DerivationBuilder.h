@@ -144,8 +144,9 @@ class DerivationBuilder {
   // adds `a`, has two steps or more up to it, and stands only on X and on
   // names the walk's steps before step `s` gave; or null.
   const Rest* restGiving(NameId a, std::uint32_t dependency, std::uint32_t s) const;
-  // The footing of `step`: the names of Z it stands on, Z being marked
-  // with inRestAt_ == restEpoch_; false when it is not known.
+  // Appends the footing of `step` to `footing`: the names of Z it stands
+  // on, Z being marked with inRestAt_ == restEpoch_; false, with nothing
+  // appended, when it is not known.
   bool footingOf(const ProofStep& step, std::vector<NameId>& footing);
 
   // A step of a walk's own that gave names, with its footing of at most
@@ -178,6 +179,16 @@ class DerivationBuilder {
   std::vector<NameId> factFooting_;
   std::vector<std::uint32_t> factOf_, virtualAt_;  // by name
   std::uint32_t restEpoch_ = 0;
+  // Scratch lists of derive() and keepRests(), kept for their storage.
+  struct Derived {
+    std::uint32_t at;  // the first step whose names it stands for
+    std::uint32_t dependency;
+    std::uint32_t from;  // 0 for the whole derivation
+    std::vector<NameId> names;
+  };
+  std::vector<Derived> derived_;
+  std::vector<NameId> needed_, virtuals_, footings_, rest_, nextRest_;
+  std::vector<std::uint32_t> cited_, kept_, footingStart_;
   std::uint32_t walkEpoch_ = 0, deriveEpoch_ = 0;
 };
 
