@@ -91,7 +91,7 @@ CycleClosure::CycleClosure(const DependencyIndex& dependencies, std::size_t name
 
 void CycleClosure::clear() { next_epoch(epoch_, addedAt_); }
 
-void CycleClosure::addNeeds(NameId name, std::vector<std::uint32_t>& firings) {
+bool CycleClosure::addNeeds(NameId name, std::vector<std::uint32_t>& firings, std::size_t most) {
   std::vector<std::uint32_t>& stack = stack_;
   stack.clear();
   if (reachedBy_[name] != kRoot && reachedBy_[name] != kNone) stack.push_back(reachedBy_[name]);
@@ -101,9 +101,11 @@ void CycleClosure::addNeeds(NameId name, std::vector<std::uint32_t>& firings) {
     if (addedAt_[f] == epoch_) continue;
     addedAt_[f] = epoch_;
     firings.push_back(f);
+    if (firings.size() > most) return false;
     for (std::uint32_t k = firings_[f].needsBegin; k < firings_[f].needsEnd; ++k)
       stack.push_back(needs_[k]);
   }
+  return true;
 }
 
 }  // namespace depkeep

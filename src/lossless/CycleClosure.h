@@ -36,8 +36,9 @@ class CycleClosure {
   // Adds to `firings` the firings, from the root, that `name` (held) needs:
   // the one that reached it and, in turn, those that reached their left
   // names; each once until the next clear(). Sorted ascending, they run in
-  // order from the root alone.
-  void addNeeds(NameId name, std::vector<std::uint32_t>& firings);
+  // order from the root alone. Stops, false, once `firings` holds more
+  // than `most`.
+  bool addNeeds(NameId name, std::vector<std::uint32_t>& firings, std::size_t most);
   void clear();
   std::uint32_t dependencyOf(std::uint32_t firing) const { return firings_[firing].dependency; }
   // What making it cost, in names and dependencies looked at.

@@ -174,16 +174,18 @@ bool PairwiseJoin::closesThroughCycle(IdSpan schema, std::uint32_t other, std::i
         (entry == NameTable::kNoName || cycle_->distance(id) < cycle_->distance(entry)))
       entry = id;
   }
-  if (entry == NameTable::kNoName) return false;
+  if (entry == NameTable::kNoName || cycle_->distance(entry) > allowance) return false;
+  // Nothing fires until the firings needed are known: where they cost more
+  // than a closure may spend, the closure is tried instead.
   cycle_->clear();
   chosen_.clear();
+  const auto most = static_cast<std::size_t>(allowance - cycle_->distance(entry));
+  bool withinAllowance = true;
   for (NameId id : schema)
-    if (inZAt_[id] != rowEpoch_ && cycle_->holds(id)) cycle_->addNeeds(id, chosen_);
-  // Nothing fired yet: where this costs more than a closure may spend, the
-  // closure is tried instead.
-  const std::int64_t cost = cycle_->distance(entry) + static_cast<std::int64_t>(chosen_.size());
-  if (cost > allowance) return false;
-  budget -= cost;
+    if (withinAllowance && inZAt_[id] != rowEpoch_ && cycle_->holds(id))
+      withinAllowance = cycle_->addNeeds(id, chosen_, most);
+  budget -= static_cast<std::int64_t>(cycle_->distance(entry) + chosen_.size());
+  if (!withinAllowance) return false;
   // The way to the root, then what the root's closure needs for the
   // schema's names, in the order the root's closure fired them.
   for (NameId a = entry; a != cycle_->root();) {
