@@ -32,8 +32,7 @@ std::unique_ptr<CycleClosure> CycleClosure::largest(const DependencyIndex& depen
 
 CycleClosure::CycleClosure(const DependencyIndex& dependencies, std::size_t nameCount, NameId root,
                            const std::vector<std::uint32_t>& component)
-    : dependencies_(dependencies),
-      root_(root),
+    : root_(root),
       distance_(nameCount, kNone),
       towardRoot_(nameCount, kNone),
       reachedBy_(nameCount, kNone) {

@@ -21,7 +21,7 @@ class CycleClosure {
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
   // The closure of the largest such cycle, or null when it has fewer than
-  // `fewest` names. `dependencies` must outlive it.
+  // `fewest` names.
   static std::unique_ptr<CycleClosure> largest(const DependencyIndex& dependencies,
                                                std::size_t nameCount, std::size_t fewest);
 
@@ -53,7 +53,6 @@ class CycleClosure {
     std::uint32_t dependency;
     std::uint32_t needsBegin, needsEnd;  // into needs_
   };
-  const DependencyIndex& dependencies_;
   NameId root_;
   std::vector<std::uint32_t> distance_, towardRoot_;  // by name on the cycle
   std::vector<std::uint32_t> reachedBy_;              // by name: its firing, kRoot or kNone
