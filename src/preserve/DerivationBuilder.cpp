@@ -132,8 +132,10 @@ bool DerivationBuilder::factsInOrder(const std::vector<NameId>& virtuals) const 
 
 void DerivationBuilder::remember(std::uint32_t side, std::uint32_t dependency,
                                  const std::vector<ProofStep>& steps) {
+  if (reachers_.size() <= side) reachers_.resize(side + 1);
+  Reachers& reachers = reachers_[side];
   for (NameId a : reached_names(index_.left(dependency), steps))
-    reachers_.emplace((std::uint64_t{side} << 32) | a, dependency);
+    reachers.byName.emplace_back(a, dependency);
 }
 
 bool DerivationBuilder::footingOf(const ProofStep& step, std::vector<NameId>& footing) {
@@ -214,10 +216,28 @@ void DerivationBuilder::keepRests(std::uint32_t dependency, const std::vector<Pr
       adders_.emplace(a, std::make_pair(dependency, static_cast<std::uint32_t>(k + 1)));
 }
 
-std::uint32_t DerivationBuilder::reacher(std::uint32_t side, NameId name) const {
-  if (reachers_.empty()) return kNone;
-  const auto found = reachers_.find((std::uint64_t{side} << 32) | name);
-  return found == reachers_.end() ? kNone : found->second;
+std::uint32_t DerivationBuilder::reacher(std::uint32_t side, NameId name) {
+  if (side >= reachers_.size()) return kNone;
+  std::vector<std::pair<NameId, std::uint32_t>>& byName = reachers_[side].byName;
+  auto byNameOnly = [](const std::pair<NameId, std::uint32_t>& x,
+                       const std::pair<NameId, std::uint32_t>& y) { return x.first < y.first; };
+  // Those kept since the last look join the sorted ones behind them, so
+  // that for each name the first kept stays, and no other.
+  std::size_t& sorted = reachers_[side].sorted;
+  if (sorted < byName.size()) {
+    const auto middle = byName.begin() + static_cast<std::ptrdiff_t>(sorted);
+    std::stable_sort(middle, byName.end(), byNameOnly);
+    std::inplace_merge(byName.begin(), middle, byName.end(), byNameOnly);
+    byName.erase(
+        std::unique(byName.begin(), byName.end(),
+                    [](const std::pair<NameId, std::uint32_t>& x,
+                       const std::pair<NameId, std::uint32_t>& y) { return x.first == y.first; }),
+        byName.end());
+    sorted = byName.size();
+  }
+  const auto found = std::lower_bound(byName.begin(), byName.end(),
+                                      std::pair<NameId, std::uint32_t>{name, 0}, byNameOnly);
+  return found == byName.end() || found->first != name ? kNone : found->second;
 }
 
 bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>& result) {

@@ -128,7 +128,7 @@ class DerivationBuilder {
   // The dependency of `side` whose remembered derivation reached `name`,
   // or kNone.
   static constexpr std::uint32_t kNone = UINT32_MAX;
-  std::uint32_t reacher(std::uint32_t side, NameId name) const;
+  std::uint32_t reacher(std::uint32_t side, NameId name);
 
   // The rest of an earlier derivation from step `from` (from 1), which
   // stands on `footing` outside what it adds itself.
@@ -168,7 +168,13 @@ class DerivationBuilder {
   std::vector<std::uint32_t> inLeftAt_, coverAt_, cover_, seenAt_, inProofAt_;  // by name
   std::vector<std::uint32_t> keptAt_;                                           // by step
   std::vector<std::uint32_t> citedAt_, derivedAt_, derivedSlot_;                // by dependency
-  std::unordered_map<std::uint64_t, std::uint32_t> reachers_;                   // by side and name
+  // By side, once one is kept: the names that derivations from it reached,
+  // each with the first such derivation (sorted by name up to `sorted`).
+  struct Reachers {
+    std::vector<std::pair<NameId, std::uint32_t>> byName;
+    std::size_t sorted = 0;
+  };
+  std::vector<Reachers> reachers_;
   // The rests kept, by dependency, and the first derivation step (its
   // dependency, and the step from 1) that added each name.
   std::unordered_map<std::uint32_t, std::vector<Rest>> rests_;
