@@ -200,6 +200,43 @@ TEST(CertificatePropertyTest, ChainsOfPairsHaveValidCertificates) {
   EXPECT_GT(citedDerivations, 0);  // the runs reach the citations of derivations
 }
 
+// Problems where most names imply one another through single-name left
+// sides, so that walks take in the remembered Z of an earlier side whose
+// derivations reached little of it: the names that Z brought are given by
+// the steps that reached it, and derivations stand on one name of each
+// class of names that imply one another.
+TEST(CertificatePropertyTest, GiantCyclesHaveValidCertificates) {
+  std::mt19937 random(20270104);
+  int preserved = 0;
+  const int rounds = 40;
+  for (int round = 0; round < rounds && !HasFailure(); ++round) {
+    const int names = 20 + round % 30;
+    auto name = [&] { return "n" + std::to_string(random() % names); };
+    reference::Problem drawn;
+    for (int s = 0; s < names / 2; ++s) {
+      reference::Names schema;
+      for (int k = 3 + static_cast<int>(random() % 4); k > 0; --k) schema.push_back(name());
+      drawn.schemas.push_back(schema);
+    }
+    for (int d = 0; d < 3 * names; ++d) {
+      reference::Fd fd{{name()}, {name()}};
+      if (d % 3 == 2) fd.left.push_back(name());
+      drawn.fds.push_back(fd);
+    }
+    // Mostly preserved: the dependencies that the drawn problem keeps.
+    reference::Problem expected{drawn.schemas, {}};
+    for (std::size_t i = 0; i < drawn.fds.size(); ++i)
+      if (reference::keeps(drawn, i) || i % 16 == 0) expected.fds.push_back(drawn.fds[i]);
+    const std::string text = reference::to_text(expected);
+    const Problem problem = read_problem(text);
+    preserved += check(expected, problem, analyze(problem), text);
+    for (std::size_t memoAfter : {1, 4, 16})
+      check(expected, problem, analyze_with_memo_after(problem, memoAfter), text);
+  }
+  EXPECT_GT(preserved, 0);
+  EXPECT_LT(preserved, rounds);
+}
+
 // Pairs Ai, Bi lead down a chain to the far end, which alone gives each
 // Ai, Bi -> Ti: each walk takes in the Z the walk below it reached, and
 // its derivation cites that walk's derivation for the far end instead of

@@ -64,8 +64,12 @@ std::vector<NameId> reached_names(IdSpan left, const std::vector<ProofStep>& ste
   return reached;
 }
 
-DerivationBuilder::DerivationBuilder(const EngineIndex& index)
+DerivationBuilder::DerivationBuilder(const EngineIndex& index,
+                                     const std::vector<EngineIndex::Id>& nodeOf)
     : index_(index),
+      nodeOf_(nodeOf),
+      nodeSeenAt_(index.nameCount(), 0),
+      nodeSlot_(index.nameCount(), 0),
       inLeftAt_(index.nameCount(), 0),
       coverAt_(index.nameCount(), 0),
       cover_(index.nameCount(), 0),
@@ -77,14 +81,20 @@ DerivationBuilder::DerivationBuilder(const EngineIndex& index)
       inRestAt_(index.nameCount(), 0),
       footingAt_(index.nameCount(), 0),
       factOf_(index.nameCount(), kNone),
-      virtualAt_(index.nameCount(), 0) {}
+      virtualAt_(index.nameCount(), 0),
+      waitHead_(index.nameCount(), 0),
+      waitHeadAt_(index.nameCount(), 0),
+      baseStepOf_(index.nameCount(), 0),
+      baseStepAt_(index.nameCount(), 0) {}
 
 void DerivationBuilder::start(const WalkLog& log, IdSpan left) {
   log_ = &log;
   const std::uint32_t epoch = next_epoch(walkEpoch_, inLeftAt_, coverAt_);
   for (NameId a : left) inLeftAt_[a] = epoch;
   keptAt_.assign(log.steps().size(), 0);
-  next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_, derivedAt_, virtualAt_);
+  next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_, derivedAt_, virtualAt_,
+             baseKeptAt_);
+  baseSteps_ = nullptr;
   keepFacts(log);
 }
 
@@ -100,8 +110,14 @@ void DerivationBuilder::keepFacts(const WalkLog& log) {
     if (step.kind != ProofStep::Kind::kSchema) {
       footing.assign(index_.left(step.index).begin(), index_.left(step.index).end());
     } else {
-      for (NameId b : index_.schema(step.index))
-        if (log.inZ(b) && (inLeftAt_[b] == walkEpoch_ || log.stepOf(b) < s)) footing.push_back(b);
+      schemaFooting(
+          step.index,
+          [&](NameId b) {
+            if (!log.inZ(b)) return kNotHeld;
+            if (inLeftAt_[b] == walkEpoch_) return 0U;
+            return log.stepOf(b) < s ? log.stepOf(b) + 1 : kNotHeld;
+          },
+          footing);
     }
     if (footing.size() > kLongestFooting) continue;
     const auto fact = static_cast<std::uint32_t>(facts_.size());
@@ -114,27 +130,11 @@ void DerivationBuilder::keepFacts(const WalkLog& log) {
   }
 }
 
-bool DerivationBuilder::factsInOrder(const std::vector<NameId>& virtuals) const {
-  const WalkLog& log = *log_;
-  for (NameId a : virtuals) {
-    const Fact& fact = facts_[factOf_[a]];
-    for (std::uint32_t k = fact.footingBegin; k < fact.footingEnd; ++k) {
-      const NameId b = factFooting_[k];
-      if (inLeftAt_[b] == walkEpoch_ || coverAt_[b] == walkEpoch_) continue;
-      const std::uint32_t s = log.stepOf(b);
-      if (s > log.baseStep()) return false;  // given after the base's step
-      if (s == log.baseStep() && virtualAt_[b] == deriveEpoch_ && factOf_[b] >= factOf_[a])
-        return false;
-    }
-  }
-  return true;
-}
-
 bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>& result) {
   const WalkLog& log = *log_;
   const std::uint32_t walk = walkEpoch_;
-  const std::uint32_t epoch =
-      next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_, derivedAt_, virtualAt_);
+  const std::uint32_t epoch = next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_,
+                                         derivedAt_, virtualAt_, baseKeptAt_);
 
   // Back from Y: each needed name is cited or given by its step, whose own
   // footing is needed in turn. A name that a replayed step gave, and that a
@@ -144,11 +144,13 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
   std::vector<NameId>& needed = needed_;
   std::vector<NameId>& virtuals = virtuals_;
   std::vector<std::uint32_t>& cited = cited_;
-  std::vector<std::uint32_t>& kept = kept_;
+  std::vector<Kept>& kept = kept_;
   needed.clear();
   virtuals.clear();
   cited.clear();
   kept.clear();
+  baseKept_.clear();
+  standsOn_.clear();
   // The citations, in derived_[0, derivedCount): their lists keep their
   // storage from one derivation to the next.
   std::size_t derivedCount = 0;
@@ -184,7 +186,12 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
         citation.dependency = by;
         citation.from = from;
         citation.names.clear();
-        for (NameId b : footing) need(b);
+        citation.footingBegin = static_cast<std::uint32_t>(standsOn_.size());
+        for (NameId b : footing) {
+          need(b);
+          standsOn_.push_back(b);
+        }
+        citation.footingEnd = static_cast<std::uint32_t>(standsOn_.size());
       }
       Derived& citation = derived_[derivedSlot_[by]];
       if (citation.from != from) return false;
@@ -203,6 +210,13 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
                            restFooting_.data() + rest->footingEnd};
       if (cite(by, rest->from, footing)) continue;
     }
+    if (log.steps()[s].base && baseSteps_ != nullptr) {
+      if (baseStepAt_[a] != baseEpoch_) return false;
+      if (!keepBaseStep(baseStepOf_[a], epoch)) continue;
+      for (std::uint32_t k = baseKept_.back().footingBegin; k < baseKept_.back().footingEnd; ++k)
+        need(standsOn_[k]);
+      continue;
+    }
     if (log.steps()[s].base) {
       if (factOf_[a] == kNone) return false;
       virtualAt_[a] = epoch;
@@ -213,75 +227,97 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
     }
     if (keptAt_[s] == epoch) continue;
     keptAt_[s] = epoch;
-    kept.push_back(s);
     const WalkLog::Step& step = log.steps()[s];
+    const auto footingBegin = static_cast<std::uint32_t>(standsOn_.size());
     if (step.kind != ProofStep::Kind::kSchema) {
-      for (NameId b : index_.left(step.index)) need(b);
+      standsOn_.insert(standsOn_.end(), index_.left(step.index).begin(),
+                       index_.left(step.index).end());
     } else {
-      for (NameId b : index_.schema(step.index))
-        if (log.inZ(b) && (log.stepOf(b) == WalkLog::kInLeft || log.stepOf(b) < s)) need(b);
+      // Of the names Z held before, one a node; X's or those already
+      // needed first, as they cost nothing more, and the base's last, as
+      // only citations, facts or the base's steps give them.
+      schemaFooting(
+          step.index,
+          [&](NameId b) {
+            if (!log.inZ(b)) return kNotHeld;
+            const std::uint32_t t = log.stepOf(b);
+            if (t == WalkLog::kInLeft) return 0U;
+            if (t >= s) return kNotHeld;
+            if (seenAt_[b] == epoch) return 1U;
+            return log.hasBase() && t == log.baseStep() ? kNotHeld - 1 : t + 2;
+          },
+          standsOn_);
     }
+    kept.push_back({s, footingBegin, static_cast<std::uint32_t>(standsOn_.size())});
+    for (std::uint32_t k = footingBegin; k < kept.back().footingEnd; ++k) need(standsOn_[k]);
   }
 
-  // Forward: citations first (their left side is X), then the kept steps in
-  // the walk's order, each with the needed names new to this derivation's
-  // Z: a step may add any of what it gives, and the rest serve nothing.
-  std::vector<ProofStep> steps;
-  auto emit = [&](ProofStep::Kind kind, std::uint32_t index, auto names, std::uint32_t from = 0) {
-    ProofStep step{kind, static_cast<int>(index), {}, static_cast<int>(from)};
-    for (NameId a : names) {
-      if (seenAt_[a] != epoch || inProofAt_[a] == epoch) continue;
-      inProofAt_[a] = epoch;
-      step.adds.push_back(a);
-    }
-    if (!step.adds.empty()) steps.push_back(std::move(step));
+  // Forward: each citation and kept step is placed where the walk's order
+  // puts it (citations of this walk's dependencies first, as their left
+  // side is X; a derivation citation before the step from where its names
+  // came; the base's names given by facts or by the base's steps where the
+  // base joined, in the order of those), unless what it stands on comes
+  // later: then it waits for that. Each adds the needed names new to this
+  // derivation's Z.
+  pending_.clear();
+  pendingNames_.clear();
+  auto place = [&](std::uint64_t at, std::uint32_t tie, ProofStep::Kind kind, std::uint32_t index,
+                   std::uint32_t from, IdSpan names, std::uint32_t footingBegin,
+                   std::uint32_t footingEnd) {
+    const auto namesBegin = static_cast<std::uint32_t>(pendingNames_.size());
+    pendingNames_.insert(pendingNames_.end(), names.begin(), names.end());
+    pending_.push_back({at, tie, kind, index, from, namesBegin,
+                        static_cast<std::uint32_t>(pendingNames_.size()), footingBegin, footingEnd,
+                        0});
   };
-  std::sort(cited.begin(), cited.end());
-  for (std::uint32_t c : cited) emit(ProofStep::Kind::kDependency, c, index_.right(c));
-  // A derivation citation goes before the steps from where its names came:
-  // its left side joined Z before the replay, and the steps after it may
-  // stand on its names.
-  std::sort(kept.begin(), kept.end());
-  const auto derivedEnd = derived_.begin() + static_cast<std::ptrdiff_t>(derivedCount);
-  std::sort(derived_.begin(), derivedEnd, [&](const Derived& x, const Derived& y) {
-    return x.at != y.at ? x.at < y.at : x.dependency < y.dependency;
-  });
-  auto nextDerived = derived_.begin();
-  auto emitDerivedUpTo = [&](std::uint32_t s) {
-    for (; nextDerived != derivedEnd && nextDerived->at <= s; ++nextDerived) {
-      std::sort(nextDerived->names.begin(), nextDerived->names.end(), [&](NameId x, NameId y) {
-        return log.stepOf(x) != log.stepOf(y) ? log.stepOf(x) < log.stepOf(y) : x < y;
-      });
-      emit(ProofStep::Kind::kDerivation, nextDerived->dependency, nextDerived->names,
-           nextDerived->from);
-    }
+  auto standOn = [&](IdSpan footing) {
+    const auto begin = static_cast<std::uint32_t>(standsOn_.size());
+    standsOn_.insert(standsOn_.end(), footing.begin(), footing.end());
+    return begin;
   };
-  // The base's names given by facts go where the base joined, after the
-  // citations there, in the order of their facts.
-  if (!factsInOrder(virtuals)) return false;
+  auto end = [&] { return static_cast<std::uint32_t>(standsOn_.size()); };
+  for (std::uint32_t c : cited) {
+    const std::uint32_t begin = standOn(index_.left(c));
+    place(0, c, ProofStep::Kind::kDependency, c, 0, index_.right(c), begin, end());
+  }
+  for (std::size_t k = 0; k < derivedCount; ++k) {
+    Derived& citation = derived_[k];
+    std::sort(citation.names.begin(), citation.names.end(), [&](NameId x, NameId y) {
+      return log.stepOf(x) != log.stepOf(y) ? log.stepOf(x) < log.stepOf(y) : x < y;
+    });
+    place(1 + 2 * std::uint64_t{citation.at}, citation.dependency, ProofStep::Kind::kDerivation,
+          citation.dependency, citation.from,
+          IdSpan{citation.names.data(), citation.names.data() + citation.names.size()},
+          citation.footingBegin, citation.footingEnd);
+  }
   std::sort(virtuals.begin(), virtuals.end(), [&](NameId x, NameId y) {
     return factOf_[x] != factOf_[y] ? factOf_[x] < factOf_[y] : x < y;
   });
-  auto emitVirtuals = [&] {
-    emitDerivedUpTo(log.baseStep());
-    for (auto first = virtuals.begin(); first != virtuals.end();) {
-      auto last = first;
-      while (last != virtuals.end() && factOf_[*last] == factOf_[*first]) ++last;
-      const Fact& fact = facts_[factOf_[*first]];
-      emit(fact.kind, fact.index, IdSpan{&*first, &*first + (last - first)});
-      first = last;
-    }
-    virtuals.clear();
-  };
-  for (std::uint32_t s : kept) {
-    if (!virtuals.empty() && s > log.baseStep()) emitVirtuals();
-    emitDerivedUpTo(s);
-    const WalkLog::Step& step = log.steps()[s];
-    emit(step.kind, step.index,
-         IdSpan{log.adds().data() + step.addsBegin, log.adds().data() + step.addsEnd});
+  for (auto first = virtuals.begin(); first != virtuals.end();) {
+    auto last = first;
+    while (last != virtuals.end() && factOf_[*last] == factOf_[*first]) ++last;
+    const Fact& fact = facts_[factOf_[*first]];
+    const std::uint32_t begin = standOn(
+        IdSpan{factFooting_.data() + fact.footingBegin, factFooting_.data() + fact.footingEnd});
+    place(2 + 2 * std::uint64_t{log.baseStep()}, factOf_[*first], fact.kind, fact.index, 0,
+          IdSpan{&*first, &*first + (last - first)}, begin, end());
+    first = last;
   }
-  if (!virtuals.empty()) emitVirtuals();
-  emitDerivedUpTo(UINT32_MAX);
+  for (const Kept& k : baseKept_) {
+    const ReplaySteps::Step& step = baseSteps_->steps[k.step];
+    const std::uint32_t namesBegin = k.step == 0 ? 0 : baseSteps_->steps[k.step - 1].namesEnd;
+    place(2 + 2 * std::uint64_t{log.baseStep()}, k.step, step.kind, step.index, 0,
+          IdSpan{baseSteps_->names.data() + namesBegin, baseSteps_->names.data() + step.namesEnd},
+          k.footingBegin, k.footingEnd);
+  }
+  for (const Kept& k : kept) {
+    const WalkLog::Step& step = log.steps()[k.step];
+    place(2 + 2 * std::uint64_t{k.step}, 0, step.kind, step.index, 0,
+          IdSpan{log.adds().data() + step.addsBegin, log.adds().data() + step.addsEnd},
+          k.footingBegin, k.footingEnd);
+  }
+  std::vector<ProofStep> steps;
+  if (!placeInOrder(epoch, steps)) return false;
 
   // Later derivations from this walk may cite this one.
   for (NameId a : index_.right(dependency)) {

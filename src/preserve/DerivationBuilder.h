@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Epoch.h"
 #include "base/SharedBitSets.h"
 #include "preserve/EngineIndex.h"
 #include "preserve/Proof.h"
@@ -75,11 +76,26 @@ class WalkLog {
   std::uint32_t baseStep_ = 0;
 };
 
+// The steps that reached a remembered Z, in the order a walk replaying it
+// takes them, and the names each gave: steps[k] gave names up to its
+// namesEnd, from where steps[k - 1] ended.
+struct ReplaySteps {
+  struct Step {
+    ProofStep::Kind kind;
+    std::uint32_t index;
+    std::uint32_t namesEnd;
+  };
+  std::vector<Step> steps;
+  std::vector<NameId> names;
+  std::uint64_t version = 0;  // changes whenever the steps do
+};
+
 // Turns one walk into short derivations for the dependencies X -> Y that it
 // proved. A derivation keeps only the steps that its Y needs, going back
 // through what each kept step stood on: a schema step on the names of its
-// schema that Z held before it, a dependency or derivation step on the
-// cited dependency's left side. Where a name is the right side of a dependency
+// schema that Z held before it, one of each class of names that imply one
+// another (one gives the same closure as all), a dependency or derivation
+// step on the cited dependency's left side. Where a name is the right side of a dependency
 // with the same left side that was derived earlier from the same walk,
 // citing that dependency replaces the steps behind the name, so along a
 // chain each derivation is one or two steps. Where a name came with the
@@ -94,8 +110,10 @@ class WalkLog {
 // in a remembered Z whole, as its base, has no steps for the base's names:
 // such a name is cited as above, or given by the first step of an earlier
 // walk that gave it and stood on a few names (a fact, which holds wherever
-// Z holds what it stood on). Each step lists only the names that Y or a
-// later step needs.
+// Z holds what it stood on), or, where the base is given with the steps
+// that reached it, by those. The steps then go in the walk's order, except
+// that a step waits for what it stands on. Each step lists only the names
+// that Y or a later step needs.
 // The names that a derivation `steps` from the left side `left` reached,
 // which a derivation step citing it may add: X's, then what each step
 // added.
@@ -104,8 +122,9 @@ std::vector<NameId> reached_names(IdSpan left, const std::vector<ProofStep>& ste
 class DerivationBuilder {
  public:
   // Reads the names of schemas and of dependencies' sides from `index`,
-  // which must outlive this.
-  explicit DerivationBuilder(const EngineIndex& index);
+  // and which names imply one another from `nodeOf` (a node a name, names
+  // of one node implying each other); both must outlive this.
+  DerivationBuilder(const EngineIndex& index, const std::vector<EngineIndex::Id>& nodeOf);
 
   // Starts on the dependencies proven by the walk in `log`, whose left side
   // is `left`, and keeps the facts its steps show. The log must stay
@@ -118,6 +137,11 @@ class DerivationBuilder {
   // with the base and neither a citation nor a fact gives it in order; a
   // walk without a base never fails.
   bool derive(std::uint32_t dependency, std::vector<ProofStep>& steps);
+  // Lets the derivations of this walk give the names of its base by the
+  // steps that reached it, `steps`, in place of facts; `steps` must stay
+  // unchanged until the next start(). Steps of the same version as the
+  // last ones given reuse what was made of those.
+  void useBaseSteps(const ReplaySteps& steps);
   // Keeps what the derivation `steps` of `dependency`, whose left side is
   // `side`, reached, for later walks that replay the remembered Z of that
   // side to cite. Only the first dependency of a side to reach a name is
@@ -158,12 +182,37 @@ class DerivationBuilder {
     std::uint32_t footingBegin, footingEnd;  // into factFooting_
   };
   void keepFacts(const WalkLog& log);
-  // Whether the facts given to the base names `virtuals` stand, in the
-  // order of their numbers, on names that X, citations, earlier facts or
-  // steps before the base's give.
-  bool factsInOrder(const std::vector<NameId>& virtuals) const;
+  // A step of the derivation being made, before its place is known: where
+  // the walk's order puts it (`at`, then `tie`), what it may add, and the
+  // names it stands on.
+  struct Pending {
+    std::uint64_t at;
+    std::uint32_t tie;
+    ProofStep::Kind kind;
+    std::uint32_t index, from;
+    std::uint32_t namesBegin, namesEnd;      // into pendingNames_
+    std::uint32_t footingBegin, footingEnd;  // into standsOn_
+    std::uint32_t waitingFor;                // names of the footing not yet in Z
+  };
+  // Appends pending_ to `steps` in the walk's order, except that a step
+  // whose footing is not yet in Z waits until it is; each step adds the
+  // needed names new to Z (marked inProofAt_ == epoch), and is dropped if
+  // none are. False when some steps wait for one another.
+  bool placeInOrder(std::uint32_t epoch, std::vector<ProofStep>& steps);
+
+  // Appends to `footing` what a step of schema R stands on: of the names
+  // of R for which `rank` is not kNotHeld (those Z held before the step),
+  // one a node, the one of least rank. Names of one node imply one
+  // another, so (that footing)+ is (Z & R)+ already.
+  static constexpr std::uint32_t kNotHeld = UINT32_MAX;
+  template <typename Rank>
+  void schemaFooting(std::uint32_t schema, Rank rank, std::vector<NameId>& footing);
 
   const EngineIndex& index_;
+  const std::vector<EngineIndex::Id>& nodeOf_;
+  std::vector<std::uint32_t> nodeSeenAt_, nodeSlot_;  // by node
+  std::vector<std::uint32_t> footingRanks_;
+  std::uint32_t nodeEpoch_ = 0;
   const WalkLog* log_ = nullptr;
   std::vector<std::uint32_t> inLeftAt_, coverAt_, cover_, seenAt_, inProofAt_;  // by name
   std::vector<std::uint32_t> keptAt_;                                           // by step
@@ -191,12 +240,54 @@ class DerivationBuilder {
     std::uint32_t dependency;
     std::uint32_t from;  // 0 for the whole derivation
     std::vector<NameId> names;
+    std::uint32_t footingBegin, footingEnd;  // into standsOn_
   };
   std::vector<Derived> derived_;
-  std::vector<NameId> needed_, virtuals_, footings_, rest_, nextRest_;
-  std::vector<std::uint32_t> cited_, kept_, footingStart_;
+  // A step of the walk that the derivation keeps, and its footing.
+  struct Kept {
+    std::uint32_t step;
+    std::uint32_t footingBegin, footingEnd;  // into standsOn_
+  };
+  std::vector<Kept> kept_, baseKept_;  // steps of the walk, and of the base's
+  // Keeps step `p` of the base's steps for the derivation marked `epoch`,
+  // with its footing last in standsOn_; false if it was kept already.
+  bool keepBaseStep(std::uint32_t p, std::uint32_t epoch);
+  std::vector<Pending> pending_;
+  std::vector<NameId> needed_, virtuals_, footings_, rest_, nextRest_, pendingNames_, standsOn_;
+  std::vector<std::uint32_t> cited_, footingStart_, ready_;
+  std::vector<std::uint32_t> waitHead_, waitHeadAt_;  // by name
+  // The base's steps, when in use: by name, the first that gave it.
+  const ReplaySteps* baseSteps_ = nullptr;
+  std::vector<std::uint32_t> baseStepOf_, baseStepAt_;  // by name
+  std::vector<std::uint32_t> baseKeptAt_;               // by base step
+  std::uint32_t baseEpoch_ = 0;
+  std::uint64_t baseVersion_ = 0;  // of the steps indexed in baseStepOf_, 0 for none
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> waits_;  // a step, the next wait
+  std::uint32_t waitEpoch_ = 0;
   std::uint32_t walkEpoch_ = 0, deriveEpoch_ = 0;
 };
+
+template <typename Rank>
+void DerivationBuilder::schemaFooting(std::uint32_t schema, Rank rank,
+                                      std::vector<NameId>& footing) {
+  const std::uint32_t epoch = next_epoch(nodeEpoch_, nodeSeenAt_);
+  const std::size_t first = footing.size();
+  footingRanks_.clear();
+  for (NameId b : index_.schema(schema)) {
+    const std::uint32_t r = rank(b);
+    if (r == kNotHeld) continue;
+    const EngineIndex::Id v = nodeOf_[b];
+    if (nodeSeenAt_[v] != epoch) {
+      nodeSeenAt_[v] = epoch;
+      nodeSlot_[v] = static_cast<std::uint32_t>(footing.size() - first);
+      footing.push_back(b);
+      footingRanks_.push_back(r);
+    } else if (r < footingRanks_[nodeSlot_[v]]) {
+      footing[first + nodeSlot_[v]] = b;
+      footingRanks_[nodeSlot_[v]] = r;
+    }
+  }
+}
 
 }  // namespace depkeep
 

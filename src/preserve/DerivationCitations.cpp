@@ -21,8 +21,8 @@ void DerivationBuilder::remember(std::uint32_t side, std::uint32_t dependency,
 bool DerivationBuilder::footingOf(const ProofStep& step, std::vector<NameId>& footing) {
   const auto c = static_cast<std::uint32_t>(step.index);
   if (step.kind == ProofStep::Kind::kSchema) {
-    for (NameId a : index_.schema(c))
-      if (inRestAt_[a] == restEpoch_) footing.push_back(a);
+    schemaFooting(
+        c, [&](NameId a) { return inRestAt_[a] == restEpoch_ ? 0U : kNotHeld; }, footing);
     return true;
   }
   if (step.kind == ProofStep::Kind::kDependency || step.from == 0) {

@@ -76,10 +76,12 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
     if (inside_->inside(d)) walker_->prove(d);
 
   WalkLog log(index_->nameCount());
-  DerivationBuilder derivations(*index_);
+  DerivationBuilder derivations(*index_, closure_->nodes());
   std::vector<Id> left, targets;
   std::vector<std::pair<std::uint32_t, Id>> byCompletion;
   LostClosures lostClosures;
+  ReplaySteps baseSteps;  // of the Z of side baseStepsSide
+  Id baseStepsSide = LeftSides::kNoSide;
   walkSides(hard, [&](Id side, const std::vector<Id>& group) {
     left.assign(index_->left(group.front()).begin(), index_->left(group.front()).end());
     targets.clear();
@@ -87,10 +89,45 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
       targets.insert(targets.end(), index_->right(d).begin(), index_->right(d).end());
     walker_->grow(side, left, targets, &log);
     // Where the walk took in a remembered Z whole and the derivations
-    // cannot do without its steps, the walk is made again replaying them.
-    auto replayAll = [&] {
-      walker_->grow(side, left, targets, &log, true);
+    // cannot do without its steps, the steps that reached that Z give its
+    // names, if it was remembered with them; where that is not enough, the
+    // walk is made again taking in only Zs remembered with their steps, all
+    // replayed but the base, and at last with the base replayed too (a
+    // walk without a base always has its derivations).
+    enum class Tried { kWalk, kBaseSteps, kAllButBase, kAll };
+    Tried tried = Tried::kWalk;
+    auto useBaseSteps = [&] {
+      if (!log.hasBase() || log.baseSide() == LeftSides::kNoSide) return false;
+      // Walks that take in one Z often come one after another.
+      if (log.baseSide() != baseStepsSide) {
+        baseStepsSide = LeftSides::kNoSide;
+        if (!walker_->replaySteps(log.baseSide(), baseSteps)) return false;
+        baseStepsSide = log.baseSide();
+      }
+      derivations.useBaseSteps(baseSteps);
+      return true;
+    };
+    auto walkAgain = [&](ZWalker::Replay replay) {
+      walker_->grow(side, left, targets, &log, replay);
       derivations.start(log, IdSpan{left.data(), left.data() + left.size()});
+    };
+    auto derive = [&](Id d, std::vector<ProofStep>& steps) {
+      while (!derivations.derive(d, steps)) {
+        if (tried == Tried::kWalk) {
+          tried = Tried::kBaseSteps;
+          if (useBaseSteps()) continue;
+        }
+        if (tried == Tried::kBaseSteps) {
+          tried = Tried::kAllButBase;
+          walkAgain(ZWalker::Replay::kAllButBase);
+          useBaseSteps();
+        } else if (tried == Tried::kAllButBase) {
+          tried = Tried::kAll;
+          walkAgain(ZWalker::Replay::kAll);
+        } else {
+          return;
+        }
+      }
     };
 
     // Members are derived in the order the walk completed them, so later
@@ -115,10 +152,7 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
       DependencyAccount& account = accounts[d];
       if (completed != WalkLog::kInLeft) {
         account.preserved = true;
-        if (!derivations.derive(d, account.steps)) {
-          replayAll();
-          derivations.derive(d, account.steps);
-        }
+        derive(d, account.steps);
         if (walker_->remembers(side)) {
           derivations.remember(side, d, account.steps);
           walker_->prove(d);

@@ -22,7 +22,7 @@ void ZWalker::rememberNameZ(Id a, bool logged) {
   if (!mayRemember(logged) || memoBytes() >= kMemoBudget) return;
   if (!nameMemos_.empty() && nameMemos_[a] != nullptr) return;
   const std::vector<Id> left{a}, targets;
-  Walk walk(*this, LeftSides::kNoSide, left, targets, nullptr, false);
+  Walk walk(*this, LeftSides::kNoSide, left, targets, nullptr, Replay::kNone);
   std::unique_ptr<ZMemo> memo = walk.remembered();
   memoWork_ += walk.work();
   // A Z that cost little to reach saves little.
@@ -35,7 +35,7 @@ std::size_t ZWalker::rememberSideZ(Id h) {
   if (zMemos_[h] != nullptr || memoBytes() >= kMemoBudget) return 0;
   sideLeft_.assign(sides_->names(h).begin(), sides_->names(h).end());
   const std::vector<Id> targets;
-  Walk walk(*this, h, sideLeft_, targets, nullptr, false);
+  Walk walk(*this, h, sideLeft_, targets, nullptr, Replay::kNone);
   std::unique_ptr<ZMemo> memo = walk.remembered();
   memoWork_ += walk.work();
   if (memo != nullptr) zMemos_[h] = std::move(memo);
@@ -53,7 +53,7 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
       for (Id s : index_.schemasOf(a)) enqueue(s);
   work_ += memo.listed + w_.memoWeight_;
   weighed_ += memo.listed + w_.memoWeight_;
-  if (base_ == nullptr && !replayAll_) {
+  if (base_ == nullptr && (!replayAll_ || (sideBase_ && side != LeftSides::kNoSide))) {
     base_ = &memo;
     if (log_ != nullptr) {
       const std::size_t first = log_->steps().size();
@@ -102,6 +102,34 @@ void ZWalker::Walk::replay(Id side, Id tag) {
     for (; from < step.namesEnd; ++from) take(memo.names[from]);
     log_->end();
   }
+}
+
+bool ZWalker::replaySteps(Id side, ReplaySteps& into) {
+  into.version = ++replayVersion_;
+  into.steps.clear();
+  into.names.clear();
+  if (side >= zMemos_.size() || zMemos_[side] == nullptr || !zMemos_[side]->logged) return false;
+  if (listedAt_.size() < zMemos_.size()) listedAt_.assign(zMemos_.size(), 0);
+  const std::uint32_t epoch = next_epoch(listEpoch_, listedAt_);
+  // As replay() takes them: a Z taken in stands for its steps, once.
+  auto list = [&](auto& self, Id h) -> void {
+    if (listedAt_[h] == epoch) return;
+    listedAt_[h] = epoch;
+    const ZMemo& memo = *zMemos_[h];
+    Id from = 0;
+    for (const ZMemo::Step& step : memo.steps) {
+      if (step.takenIn) {
+        self(self, step.index);
+        continue;
+      }
+      into.names.insert(into.names.end(), memo.names.begin() + from,
+                        memo.names.begin() + step.namesEnd);
+      from = step.namesEnd;
+      into.steps.push_back({step.kind, step.index, static_cast<std::uint32_t>(into.names.size())});
+    }
+  };
+  list(list, side);
+  return true;
 }
 
 // Takes in a remembered Z that Z now holds, of side `side` or of a name

@@ -22,7 +22,7 @@ class ZWalker::Walk {
   enum class End { kReached, kOutOfReach, kFixpoint };
 
   Walk(ZWalker& walker, Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
-       WalkLog* log, bool replayAll)
+       WalkLog* log, Replay replay)
       : w_(walker),
         index_(walker.index_),
         closure_(walker.closure_),
@@ -30,7 +30,8 @@ class ZWalker::Walk {
         left_(left),
         targets_(targets),
         log_(log),
-        replayAll_(log != nullptr && replayAll),
+        replayAll_(log != nullptr && replay != Replay::kNone),
+        sideBase_(log == nullptr || replay != Replay::kAll),
         epoch_(next_epoch(walker.epoch_, walker.inZAt_, walker.neededAt_, walker.takenAt_,
                           walker.queuedAt_, walker.fullAt_, walker.holdsTargetAt_,
                           walker.holdsKnownAt_, walker.openTargetAt_, walker.reachableAt_,
@@ -166,6 +167,7 @@ class ZWalker::Walk {
   const std::vector<Id>& targets_;
   WalkLog* const log_;
   const bool replayAll_;
+  const bool sideBase_;  // whether the remembered Z of a side may be the base
   const std::uint32_t epoch_;
   std::vector<Id>& z_;     // in the order the names joined
   std::vector<Id>& late_;  // names of Z to take up last, in the order they joined

@@ -61,13 +61,13 @@ bool ZWalker::decideGroup(Id side, const std::vector<Id>& members) {
 }
 
 bool ZWalker::grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
-                   WalkLog* log, bool replayAll) {
+                   WalkLog* log, Replay replay) {
   Id meeting = Walk::kNoName;
   bool reached;
   std::size_t lostSteps = 0;  // what the walk cost, if it lost a dependency
   unremembered_.clear();
   {
-    Walk walk(*this, side, left, targets, log, replayAll);
+    Walk walk(*this, side, left, targets, log, replay);
     reached = walk.run();
     if (walk.lostSome()) lostSteps = walk.steps();
     if (walk.work() >= memoAfter_) meeting = walk.meetingName();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/SharedBitSets.h"
+#include "preserve/DerivationBuilder.h"
 #include "preserve/EngineIndex.h"
 #include "preserve/LeftSides.h"
 #include "preserve/Proof.h"
@@ -56,18 +57,28 @@ class ZWalker {
   // hold that side take `reach` in at once.
   void prove(Id d, std::vector<Id> reach);
 
+  // How a logged walk takes in remembered Zs: whole, the first as its base
+  // (kNone); or only those remembered with their steps, replayed step by
+  // step, except that the first of a side is still the base (kAllButBase),
+  // or with no exception, so that the log has a step for every name and no
+  // base (kAll).
+  enum class Replay { kNone, kAllButBase, kAll };
   // Grows Z from `left` until it holds every name of `targets`; true if it
   // does. With a `log`, records the steps, and when some target is out of
-  // reach grows Z to the fixpoint instead of stopping there; with
-  // `replayAll` too, takes in only Zs remembered with their steps, and
-  // replays them, so that the log has a step for every name (and no base).
+  // reach grows Z to the fixpoint instead of stopping there, taking in
+  // remembered Zs as `replay` says.
   // `side` is the left side's index among the indexed ones
   // (LeftSides::kNoSide if it has none); a costly walk from it is
   // remembered.
   bool grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
-            WalkLog* log = nullptr, bool replayAll = false);
+            WalkLog* log = nullptr, Replay replay = Replay::kNone);
   // Whether the Z of `side` is remembered, so that later walks may take it in.
   bool remembers(Id side) const { return zMemos_[side] != nullptr; }
+  // Sets `into` to the steps that reached the remembered Z of `side`, in
+  // the order a logged walk replaying it takes them, those of the Zs it
+  // took in included, each once; false, with `into` empty, when that Z
+  // was remembered without its steps (or not at all).
+  bool replaySteps(Id side, ReplaySteps& into);
   // Whether the dependencies of `members`, which share left side `side`,
   // are all preserved; if so, they are proven.
   bool decideGroup(Id side, const std::vector<Id>& members);
@@ -136,7 +147,10 @@ class ZWalker {
   std::vector<std::uint32_t> holdsKnownAt_;                         // by schema
   std::vector<std::uint32_t> openTargetAt_;                         // by name
   std::vector<std::uint32_t> sideMetAt_, replayedAt_;               // by side
-  std::vector<Id> sideMissing_;                                     // by side
+  std::vector<std::uint32_t> listedAt_;                             // by side, for replaySteps
+  std::uint32_t listEpoch_ = 0;
+  std::uint64_t replayVersion_ = 0;  // of the last replaySteps()
+  std::vector<Id> sideMissing_;      // by side
   // Sides whose counters are in, waiting for a hub name, by that name.
   std::vector<std::uint32_t> hubTakenAt_, waitingAt_;  // by name, when some name is a hub
   std::vector<std::vector<Id>> waiting_;               // by name, when some name is a hub
