@@ -95,6 +95,31 @@ TEST(DesignLimitsTest, RingsAreJudgedWithoutGoingRound) {
   EXPECT_EQ(besideAccount.synthesis.size(), n + 2u);
 }
 
+TEST(DesignLimitsTest, StarsAlongAChainCloseTheHubOnce) {
+  // Schemas (K, A_i) with K -> A1 and a chain A_i -> A_i+1: each schema's
+  // key K reaches its A_i only down the chain, i steps, n^2 / 2 in all,
+  // unless the hub's closure, asked for again and again, is remembered.
+  const int n = 3000;
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "(K, A" + std::to_string(i) + ")\n";
+  text += "(A1, C)\n\nK -> A1\nC -> K\n";
+  for (int i = 1; i < n; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string(i + 1) + "\n";
+  const Problem problem = read_problem(text);
+  DesignLimits limits;
+  limits.totalBudget = 1'000'000;  // n^2 / 2 is 4,500,000
+  const DesignAccount account =
+      design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
+  ASSERT_EQ(account.schemas.size(), n + 1u);
+  for (int i = 0; i < n; ++i) {
+    const SchemaDesign& schema = account.schemas[i];
+    ASSERT_FALSE(schema.budgetSpent) << "schema " << i + 1;
+    ASSERT_EQ(schema.keys.size(), 1u);
+    EXPECT_EQ(schema.keys[0], (NameList{problem.decomposition->table()->find("K")}));
+    EXPECT_EQ(schema.normalForm, NormalForm::kBCNF);
+  }
+}
+
 TEST(DesignLimitsTest, ACoverThatCannotFinishGivesUpEarly) {
   // Each Ai, Bi -> Ci first: dropping Bi closes {Ai} round the whole cycle
   // A0 -> A1 -> ... -> A0, so every one costs about n steps.
