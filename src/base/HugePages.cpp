@@ -48,11 +48,11 @@ void prefer_huge_pages_for_heap(std::size_t bytes) {
   void* volatile const probe = malloc(16 << 20);
   char* const end = static_cast<char*>(sbrk(0));
   free(probe);
+  // Threads started later keep heaps of their own: sharing this one made
+  // the accounts' threads wait for one another's allocations (up to a
+  // third of a run), for a fifth less memory.
   if (end - start >= pad) {
     advise_huge_pages(start, static_cast<std::size_t>(end - start));
-    // Other threads allocate here too, rather than in heaps of their own:
-    // what one frees then serves the others, and all of it is advised.
-    mallopt(M_ARENA_MAX, 1);
   } else {
     // The heap could not grow (a memory limit, say): back to the defaults,
     // so that later growth asks for no more than it needs.

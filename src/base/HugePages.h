@@ -14,8 +14,7 @@ void advise_huge_pages(const void* data, std::size_t bytes);
 
 // Lets the allocator's heap use huge pages too, for a program about to
 // build about `bytes` of small objects: the heap grows by that much at once
-// (address space only; nothing is touched) and the range is advised, and
-// threads started later share it instead of heaps of their own. Does
+// (address space only; nothing is touched) and the range is advised. Does
 // nothing below 64 MiB, where small pages cost little, or where
 // unsupported; when the heap cannot grow that far, the allocator's
 // defaults are restored.
