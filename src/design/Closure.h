@@ -81,11 +81,12 @@ class Closure {
   // The same for a target in the scope, but the closure may stop at a key
   // of the scope instead (markScopeKey()), holding the target or not: for
   // an answer, not a derivation.
-  // A seed of one name that such closures have reached far from twice has
-  // its whole closure remembered, within a memory budget, and answers
-  // from it at the cost of one step: a schema of a star, each with the
-  // hub and a name down a chain from it, would each close the chain. The
-  // engine's last closure is then left as it was.
+  // A seed of one name whose such closures have cost, together, what a
+  // full pass over the dependencies costs has its whole closure
+  // remembered, within a memory budget, and answers from it at the cost
+  // of one step: a schema of a star, each with the hub and a name down a
+  // chain from it, would each close the chain. The engine's last closure
+  // is then left as it was.
   bool reachesInScope(const NameList& seed, NameId target);
   // Closes `seed` until it reaches a key of the scope (markScopeKey()),
   // or to the end; true when it stopped at one: then the seed is a
@@ -236,10 +237,9 @@ class Closure {
   };
   // Remembers the whole closure of `a`, if the memory budget allows.
   void rememberClosure(NameId a);
-  static constexpr std::size_t kCostlyClosure = 256;                        // work
   static constexpr std::size_t kClosureMemoBudget = std::size_t{32} << 20;  // bytes
   std::vector<std::unique_ptr<std::vector<std::uint64_t>>> closureMemos_;   // by name, once one is
-  std::vector<std::uint8_t> costlyReaches_;                                 // by name, up to 2
+  std::vector<std::uint64_t> spentOnName_;  // by name: its closures' work, up to a pass
   std::size_t closureMemoBytes_ = 0;
 
   std::vector<DependencyState> dependencies_;

@@ -16,9 +16,14 @@ bool Closure::reachesInScope(const NameList& seed, NameId target) {
   const std::uint64_t before = work_;
   // A key of the scope reached holds the target: the same answer.
   const bool reached = reaches(seed, target, inScope(target));
-  if (oneName && work_ - before >= kCostlyClosure) {
-    if (costlyReaches_.empty()) costlyReaches_.assign(nameCount_, 0);
-    if (++costlyReaches_[seed.front()] == 2) rememberClosure(seed.front());
+  // Remembered once the closures of the name have cost what one full
+  // pass over the dependencies costs at most: a name asked for a few
+  // times is not worth a full closure.
+  if (oneName) {
+    if (spentOnName_.empty()) spentOnName_.assign(nameCount_, 0);
+    std::uint64_t& spent = spentOnName_[seed.front()];
+    const std::uint64_t onePass = ids_.size() + nameCount_;
+    if (spent < onePass && (spent += work_ - before) >= onePass) rememberClosure(seed.front());
   }
   return reached;
 }
