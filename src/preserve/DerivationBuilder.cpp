@@ -83,9 +83,7 @@ DerivationBuilder::DerivationBuilder(const EngineIndex& index,
       factOf_(index.nameCount(), kNone),
       virtualAt_(index.nameCount(), 0),
       waitHead_(index.nameCount(), 0),
-      waitHeadAt_(index.nameCount(), 0),
-      baseStepOf_(index.nameCount(), 0),
-      baseStepAt_(index.nameCount(), 0) {}
+      waitHeadAt_(index.nameCount(), 0) {}
 
 void DerivationBuilder::start(const WalkLog& log, IdSpan left) {
   log_ = &log;
@@ -211,8 +209,9 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
       if (cite(by, rest->from, footing)) continue;
     }
     if (log.steps()[s].base && baseSteps_ != nullptr) {
-      if (baseStepAt_[a] != baseEpoch_) return false;
-      if (!keepBaseStep(baseStepOf_[a], epoch)) continue;
+      const std::uint32_t p = baseSteps_->stepOf(a);
+      if (p == ReplaySteps::kNone) return false;
+      if (!keepBaseStep(p, epoch)) continue;
       for (std::uint32_t k = baseKept_.back().footingBegin; k < baseKept_.back().footingEnd; ++k)
         need(standsOn_[k]);
       continue;

@@ -87,7 +87,14 @@ struct ReplaySteps {
   };
   std::vector<Step> steps;
   std::vector<NameId> names;
-  std::uint64_t version = 0;  // changes whenever the steps do
+  // By name, the first step that gave it, or kNone.
+  std::vector<std::uint32_t> firstSteps;
+
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  // Indexes the steps, once they are all in, for names below `nameCount`.
+  void index(std::size_t nameCount);
+  // The first step that gave `name`, or kNone.
+  std::uint32_t stepOf(NameId name) const { return firstSteps[name]; }
 };
 
 // Turns one walk into short derivations for the dependencies X -> Y that it
@@ -138,9 +145,8 @@ class DerivationBuilder {
   // walk without a base never fails.
   bool derive(std::uint32_t dependency, std::vector<ProofStep>& steps);
   // Lets the derivations of this walk give the names of its base by the
-  // steps that reached it, `steps`, in place of facts; `steps` must stay
-  // unchanged until the next start(). Steps of the same version as the
-  // last ones given reuse what was made of those.
+  // steps that reached it, `steps` (indexed), in place of facts; `steps`
+  // must stay unchanged until the next start().
   void useBaseSteps(const ReplaySteps& steps);
   // Keeps what the derivation `steps` of `dependency`, whose left side is
   // `side`, reached, for later walks that replay the remembered Z of that
@@ -256,12 +262,9 @@ class DerivationBuilder {
   std::vector<NameId> needed_, virtuals_, footings_, rest_, nextRest_, pendingNames_, standsOn_;
   std::vector<std::uint32_t> cited_, footingStart_, ready_;
   std::vector<std::uint32_t> waitHead_, waitHeadAt_;  // by name
-  // The base's steps, when in use: by name, the first that gave it.
+  // The base's steps, when in use.
   const ReplaySteps* baseSteps_ = nullptr;
-  std::vector<std::uint32_t> baseStepOf_, baseStepAt_;  // by name
-  std::vector<std::uint32_t> baseKeptAt_;               // by base step
-  std::uint32_t baseEpoch_ = 0;
-  std::uint64_t baseVersion_ = 0;  // of the steps indexed in baseStepOf_, 0 for none
+  std::vector<std::uint32_t> baseKeptAt_;                       // by base step
   std::vector<std::pair<std::uint32_t, std::uint32_t>> waits_;  // a step, the next wait
   std::uint32_t waitEpoch_ = 0;
   std::uint32_t walkEpoch_ = 0, deriveEpoch_ = 0;

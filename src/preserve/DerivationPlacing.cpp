@@ -10,21 +10,18 @@
 
 namespace depkeep {
 
+void ReplaySteps::index(std::size_t nameCount) {
+  firstSteps.assign(nameCount, kNone);
+  std::uint32_t from = 0;
+  for (std::uint32_t p = 0; p < steps.size(); ++p)
+    for (; from < steps[p].namesEnd; ++from)
+      if (firstSteps[names[from]] == kNone) firstSteps[names[from]] = p;
+}
+
 void DerivationBuilder::useBaseSteps(const ReplaySteps& steps) {
   baseSteps_ = &steps;
-  if (steps.version == baseVersion_ && baseVersion_ != 0) return;
-  baseVersion_ = steps.version;
-  const std::uint32_t epoch = next_epoch(baseEpoch_, baseStepAt_);
-  std::uint32_t from = 0;
-  for (std::uint32_t p = 0; p < steps.steps.size(); ++p) {
-    for (; from < steps.steps[p].namesEnd; ++from) {
-      const NameId a = steps.names[from];
-      if (baseStepAt_[a] == epoch) continue;
-      baseStepAt_[a] = epoch;
-      baseStepOf_[a] = p;
-    }
-  }
-  baseKeptAt_.assign(steps.steps.size(), 0);
+  // Marks of earlier derivations never match a later one's epoch.
+  if (baseKeptAt_.size() < steps.steps.size()) baseKeptAt_.resize(steps.steps.size(), 0);
 }
 
 bool DerivationBuilder::keepBaseStep(std::uint32_t p, std::uint32_t epoch) {
@@ -46,11 +43,10 @@ bool DerivationBuilder::keepBaseStep(std::uint32_t p, std::uint32_t epoch) {
           if (!log.inZ(b)) return kNotHeld;
           const std::uint32_t t = log.stepOf(b);
           if (t == WalkLog::kInLeft) return 0U;
-          const bool before =
-              t < base || (t == base && baseStepAt_[b] == baseEpoch_ && baseStepOf_[b] < p);
-          if (!before) return kNotHeld;
+          const std::uint32_t q = t == base ? baseSteps_->stepOf(b) : ReplaySteps::kNone;
+          if (t > base || (t == base && (q == ReplaySteps::kNone || q >= p))) return kNotHeld;
           if (seenAt_[b] == epoch) return 1U;
-          return t < base ? t + 2 : base + 2 + baseStepOf_[b];
+          return t < base ? t + 2 : base + 2 + q;
         },
         standsOn_);
   }

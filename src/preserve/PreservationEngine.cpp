@@ -80,8 +80,16 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
   std::vector<Id> left, targets;
   std::vector<std::pair<std::uint32_t, Id>> byCompletion;
   LostClosures lostClosures;
-  ReplaySteps baseSteps;  // of the Z of side baseStepsSide
-  Id baseStepsSide = LeftSides::kNoSide;
+  // The steps that reached the bases of the last walks that used them,
+  // the last used last: walks that take in one Z come close together.
+  struct SidesSteps {
+    Id side;
+    ReplaySteps steps;
+  };
+  // Each indexes every name: as many as fit in 32 MiB, up to 64.
+  const std::size_t stepsKept = std::clamp<std::size_t>(
+      (std::size_t{32} << 20) / (sizeof(std::uint32_t) * (index_->nameCount() + 1)), 1, 64);
+  std::vector<std::unique_ptr<SidesSteps>> baseSteps;
   walkSides(hard, [&](Id side, const std::vector<Id>& group) {
     left.assign(index_->left(group.front()).begin(), index_->left(group.front()).end());
     targets.clear();
@@ -98,13 +106,22 @@ std::vector<DependencyAccount> PreservationEngine::accountForAll() {
     Tried tried = Tried::kWalk;
     auto useBaseSteps = [&] {
       if (!log.hasBase() || log.baseSide() == LeftSides::kNoSide) return false;
-      // Walks that take in one Z often come one after another.
-      if (log.baseSide() != baseStepsSide) {
-        baseStepsSide = LeftSides::kNoSide;
-        if (!walker_->replaySteps(log.baseSide(), baseSteps)) return false;
-        baseStepsSide = log.baseSide();
+      const Id base = log.baseSide();
+      const auto cached = std::find_if(
+          baseSteps.begin(), baseSteps.end(),
+          [base](const std::unique_ptr<SidesSteps>& entry) { return entry->side == base; });
+      std::unique_ptr<SidesSteps> entry;
+      if (cached != baseSteps.end()) {
+        entry = std::move(*cached);
+        baseSteps.erase(cached);
+      } else {
+        entry = std::make_unique<SidesSteps>();
+        entry->side = base;
+        if (!walker_->replaySteps(base, entry->steps)) return false;
+        if (baseSteps.size() == stepsKept) baseSteps.erase(baseSteps.begin());
       }
-      derivations.useBaseSteps(baseSteps);
+      baseSteps.push_back(std::move(entry));
+      derivations.useBaseSteps(baseSteps.back()->steps);
       return true;
     };
     auto walkAgain = [&](ZWalker::Replay replay) {

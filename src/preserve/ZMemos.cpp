@@ -105,7 +105,6 @@ void ZWalker::Walk::replay(Id side, Id tag) {
 }
 
 bool ZWalker::replaySteps(Id side, ReplaySteps& into) {
-  into.version = ++replayVersion_;
   into.steps.clear();
   into.names.clear();
   if (side >= zMemos_.size() || zMemos_[side] == nullptr || !zMemos_[side]->logged) return false;
@@ -129,6 +128,7 @@ bool ZWalker::replaySteps(Id side, ReplaySteps& into) {
     }
   };
   list(list, side);
+  into.index(index_.nameCount());
   return true;
 }
 

@@ -149,8 +149,7 @@ class ZWalker {
   std::vector<std::uint32_t> sideMetAt_, replayedAt_;               // by side
   std::vector<std::uint32_t> listedAt_;                             // by side, for replaySteps
   std::uint32_t listEpoch_ = 0;
-  std::uint64_t replayVersion_ = 0;  // of the last replaySteps()
-  std::vector<Id> sideMissing_;      // by side
+  std::vector<Id> sideMissing_;  // by side
   // Sides whose counters are in, waiting for a hub name, by that name.
   std::vector<std::uint32_t> hubTakenAt_, waitingAt_;  // by name, when some name is a hub
   std::vector<std::vector<Id>> waiting_;               // by name, when some name is a hub
