@@ -142,7 +142,8 @@ class DerivationBuilder {
   // dependencies are best taken in the order the walk completed them.
   // False, with nothing changed, when a name the derivation needs came
   // with the base and neither a citation nor a fact gives it in order; a
-  // walk without a base never fails.
+  // walk without a base, or whose base gives its steps (useBaseSteps()),
+  // never fails.
   bool derive(std::uint32_t dependency, std::vector<ProofStep>& steps);
   // Lets the derivations of this walk give the names of its base by the
   // steps that reached it, `steps` (indexed), in place of facts; `steps`
