@@ -105,18 +105,14 @@ void DerivationBuilder::keepFacts(const WalkLog& log) {
     if (std::none_of(adds.begin(), adds.end(), [&](NameId a) { return factOf_[a] == kNone; }))
       continue;
     footing.clear();
-    if (step.kind != ProofStep::Kind::kSchema) {
-      footing.assign(index_.left(step.index).begin(), index_.left(step.index).end());
-    } else {
-      schemaFooting(
-          step.index,
-          [&](NameId b) {
-            if (!log.inZ(b)) return kNotHeld;
-            if (inLeftAt_[b] == walkEpoch_) return 0U;
-            return log.stepOf(b) < s ? log.stepOf(b) + 1 : kNotHeld;
-          },
-          footing);
-    }
+    stepFooting(
+        step.kind, step.index,
+        [&](NameId b) {
+          if (!log.inZ(b)) return kNotHeld;
+          if (inLeftAt_[b] == walkEpoch_) return 0U;
+          return log.stepOf(b) < s ? log.stepOf(b) + 1 : kNotHeld;
+        },
+        footing);
     if (footing.size() > kLongestFooting) continue;
     const auto fact = static_cast<std::uint32_t>(facts_.size());
     const auto begin = static_cast<std::uint32_t>(factFooting_.size());
@@ -228,25 +224,20 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
     keptAt_[s] = epoch;
     const WalkLog::Step& step = log.steps()[s];
     const auto footingBegin = static_cast<std::uint32_t>(standsOn_.size());
-    if (step.kind != ProofStep::Kind::kSchema) {
-      standsOn_.insert(standsOn_.end(), index_.left(step.index).begin(),
-                       index_.left(step.index).end());
-    } else {
-      // Of the names Z held before, one a node; X's or those already
-      // needed first, as they cost nothing more, and the base's last, as
-      // only citations, facts or the base's steps give them.
-      schemaFooting(
-          step.index,
-          [&](NameId b) {
-            if (!log.inZ(b)) return kNotHeld;
-            const std::uint32_t t = log.stepOf(b);
-            if (t == WalkLog::kInLeft) return 0U;
-            if (t >= s) return kNotHeld;
-            if (seenAt_[b] == epoch) return 1U;
-            return log.hasBase() && t == log.baseStep() ? kNotHeld - 1 : t + 2;
-          },
-          standsOn_);
-    }
+    // Of the names Z held before, one a node; X's or those already needed
+    // first, as they cost nothing more, and the base's last, as only
+    // citations, facts or the base's steps give them.
+    stepFooting(
+        step.kind, step.index,
+        [&](NameId b) {
+          if (!log.inZ(b)) return kNotHeld;
+          const std::uint32_t t = log.stepOf(b);
+          if (t == WalkLog::kInLeft) return 0U;
+          if (t >= s) return kNotHeld;
+          if (seenAt_[b] == epoch) return 1U;
+          return log.hasBase() && t == log.baseStep() ? kNotHeld - 1 : t + 2;
+        },
+        standsOn_);
     kept.push_back({s, footingBegin, static_cast<std::uint32_t>(standsOn_.size())});
     for (std::uint32_t k = footingBegin; k < kept.back().footingEnd; ++k) need(standsOn_[k]);
   }

@@ -214,6 +214,18 @@ class DerivationBuilder {
   static constexpr std::uint32_t kNotHeld = UINT32_MAX;
   template <typename Rank>
   void schemaFooting(std::uint32_t schema, Rank rank, std::vector<NameId>& footing);
+  // Appends to `footing` what a step of `kind` citing `index` stands on:
+  // a schema step's schemaFooting(), a dependency or derivation step's
+  // cited left side.
+  template <typename Rank>
+  void stepFooting(ProofStep::Kind kind, std::uint32_t index, Rank rank,
+                   std::vector<NameId>& footing) {
+    if (kind == ProofStep::Kind::kSchema) {
+      schemaFooting(index, rank, footing);
+      return;
+    }
+    footing.insert(footing.end(), index_.left(index).begin(), index_.left(index).end());
+  }
 
   const EngineIndex& index_;
   const std::vector<EngineIndex::Id>& nodeOf_;

@@ -30,26 +30,21 @@ bool DerivationBuilder::keepBaseStep(std::uint32_t p, std::uint32_t epoch) {
   const WalkLog& log = *log_;
   const ReplaySteps::Step& step = baseSteps_->steps[p];
   const auto footingBegin = static_cast<std::uint32_t>(standsOn_.size());
-  if (step.kind != ProofStep::Kind::kSchema) {
-    standsOn_.insert(standsOn_.end(), index_.left(step.index).begin(),
-                     index_.left(step.index).end());
-  } else {
-    // Where the base's walk took this step, Z held the names of the base
-    // that came before it, and those this walk held before the base.
-    const std::uint32_t base = log.baseStep();
-    schemaFooting(
-        step.index,
-        [&](NameId b) {
-          if (!log.inZ(b)) return kNotHeld;
-          const std::uint32_t t = log.stepOf(b);
-          if (t == WalkLog::kInLeft) return 0U;
-          const std::uint32_t q = t == base ? baseSteps_->stepOf(b) : ReplaySteps::kNone;
-          if (t > base || (t == base && (q == ReplaySteps::kNone || q >= p))) return kNotHeld;
-          if (seenAt_[b] == epoch) return 1U;
-          return t < base ? t + 2 : base + 2 + q;
-        },
-        standsOn_);
-  }
+  // Where the base's walk took this step, Z held the names of the base
+  // that came before it, and those this walk held before the base.
+  const std::uint32_t base = log.baseStep();
+  stepFooting(
+      step.kind, step.index,
+      [&](NameId b) {
+        if (!log.inZ(b)) return kNotHeld;
+        const std::uint32_t t = log.stepOf(b);
+        if (t == WalkLog::kInLeft) return 0U;
+        const std::uint32_t q = t == base ? baseSteps_->stepOf(b) : ReplaySteps::kNone;
+        if (t > base || (t == base && (q == ReplaySteps::kNone || q >= p))) return kNotHeld;
+        if (seenAt_[b] == epoch) return 1U;
+        return t < base ? t + 2 : base + 2 + q;
+      },
+      standsOn_);
   baseKept_.push_back({p, footingBegin, static_cast<std::uint32_t>(standsOn_.size())});
   return true;
 }
