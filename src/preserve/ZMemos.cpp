@@ -86,22 +86,32 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
   takenIn_.push_back({first, log_->steps().size(), side});
 }
 
-// Replays the steps of the remembered Z of `side`, those of the Zs it took
-// in included, each once a walk.
-void ZWalker::Walk::replay(Id side, Id tag) {
-  if (w_.replayedAt_[side] == epoch_) return;
-  w_.replayedAt_[side] = epoch_;
-  const ZMemo& memo = *w_.zMemos_[side];
+template <typename Visit>
+void ZWalker::forEachReplayed(Id side, std::vector<std::uint32_t>& seen, std::uint32_t mark,
+                              Visit& visit) const {
+  if (seen[side] == mark) return;
+  seen[side] = mark;
+  const ZMemo& memo = *zMemos_[side];
   Id from = 0;
   for (const ZMemo::Step& step : memo.steps) {
     if (step.takenIn) {
-      replay(step.index, tag);
+      forEachReplayed(step.index, seen, mark, visit);
       continue;
     }
-    log_->begin(step.kind, step.index, tag);
-    for (; from < step.namesEnd; ++from) take(memo.names[from]);
-    log_->end();
+    visit(step, memo.names.data() + from, memo.names.data() + step.namesEnd);
+    from = step.namesEnd;
   }
+}
+
+// Replays the steps of the remembered Z of `side`, those of the Zs it took
+// in included, each once a walk.
+void ZWalker::Walk::replay(Id side, Id tag) {
+  auto takeStep = [&](const ZMemo::Step& step, const Id* first, const Id* last) {
+    log_->begin(step.kind, step.index, tag);
+    for (; first != last; ++first) take(*first);
+    log_->end();
+  };
+  w_.forEachReplayed(side, w_.replayedAt_, epoch_, takeStep);
 }
 
 bool ZWalker::replaySteps(Id side, ReplaySteps& into) {
@@ -109,25 +119,12 @@ bool ZWalker::replaySteps(Id side, ReplaySteps& into) {
   into.names.clear();
   if (side >= zMemos_.size() || zMemos_[side] == nullptr || !zMemos_[side]->logged) return false;
   if (listedAt_.size() < zMemos_.size()) listedAt_.assign(zMemos_.size(), 0);
-  const std::uint32_t epoch = next_epoch(listEpoch_, listedAt_);
-  // As replay() takes them: a Z taken in stands for its steps, once.
-  auto list = [&](auto& self, Id h) -> void {
-    if (listedAt_[h] == epoch) return;
-    listedAt_[h] = epoch;
-    const ZMemo& memo = *zMemos_[h];
-    Id from = 0;
-    for (const ZMemo::Step& step : memo.steps) {
-      if (step.takenIn) {
-        self(self, step.index);
-        continue;
-      }
-      into.names.insert(into.names.end(), memo.names.begin() + from,
-                        memo.names.begin() + step.namesEnd);
-      from = step.namesEnd;
-      into.steps.push_back({step.kind, step.index, static_cast<std::uint32_t>(into.names.size())});
-    }
+  auto list = [&](const ZMemo::Step& step, const Id* first, const Id* last) {
+    into.names.insert(into.names.end(), first, last);
+    into.steps.push_back({step.kind, step.index, static_cast<std::uint32_t>(into.names.size())});
   };
-  list(list, side);
+  const std::uint32_t epoch = next_epoch(listEpoch_, listedAt_);
+  forEachReplayed(side, listedAt_, epoch, list);
   into.index(index_.nameCount());
   return true;
 }

@@ -114,6 +114,13 @@ class ZWalker {
     std::size_t listed = 0;  // names beyond the left side that a logged walk found
     std::size_t cost = 0;    // the work of the walk that reached it
   };
+  // Calls visit(step, first, last) for each step that reached the
+  // remembered Z of `side` (logged), with the names it gave, in the order
+  // a replay takes them: a Z taken in stands for its own steps, the first
+  // time only (`seen` of a side is `mark` once done).
+  template <typename Visit>
+  void forEachReplayed(Id side, std::vector<std::uint32_t>& seen, std::uint32_t mark,
+                       Visit& visit) const;
   // What remembered Zs hold: their sets, and the names and steps of each.
   std::size_t memoBytes() const { return sets_.bytes() + zMemoBytes_; }
   static constexpr std::size_t kMemoBudget = std::size_t{64} << 20;  // bytes
