@@ -4,6 +4,9 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,11 +23,12 @@ namespace depkeep {
 
 namespace {
 
-// Dependencies are written in rounds of two blocks, the second on a side
-// thread when it holds no lost dependency (only those carry state from one
-// entry to the next): on the million the entries are most of the run's
-// time after deciding, and the second core is idle by then.
+// Dependencies are written in rounds of blocks, all but the first on side
+// threads when they hold no lost dependency (only those carry state from
+// one entry to the next): on the million the entries are most of the run's
+// time after deciding, and the other cores are idle by then.
 constexpr int kBlock = 8192;
+constexpr int kBlocksARound = 4;
 
 // The pieces of the document that carry no state from one entry to the
 // next, written to one stream: keys, names, and the entries of preserved
@@ -125,7 +129,9 @@ class JsonWriter {
       : problem_(problem),
         names_(*problem.dependencies->table()),
         out_(out),
-        pieces_(problem, names_, out_) {}
+        pieces_(problem, names_, out_) {
+    for (auto& side : sides_) side = std::make_unique<Side>(problem, names_);
+  }
 
   void write(const Analysis& analysis, const std::vector<ProblemWarning>& warnings) {
     out_.raw("{\"format\":");
@@ -156,22 +162,31 @@ class JsonWriter {
     const int count = problem_.dependencies->count();
     if (count == 0) return;
     writeDependency(0, accounts[0]);
-    for (int first = 1; first < count; first += 2 * kBlock) {
-      const int middle = std::min(first + kBlock, count);
-      const int last = std::min(middle + kBlock, count);
-      const bool split =
-          middle < last && std::all_of(accounts.begin() + middle, accounts.begin() + last,
-                                       [](const DependencyAccount& a) { return a.preserved; });
-      if (!split) {
-        writeRange(accounts, first, last);
-        continue;
+    for (int first = 1; first < count; first += kBlocksARound * kBlock) {
+      // Block 0 of the round here, each later block that holds no lost
+      // dependency on a side thread; then each in turn is appended.
+      std::optional<SideThread> sides[kBlocksARound];
+      for (int b = 1; b < kBlocksARound; ++b) {
+        const int begin = std::min(first + b * kBlock, count);
+        const int end = std::min(begin + kBlock, count);
+        if (begin == end || !std::all_of(accounts.begin() + begin, accounts.begin() + end,
+                                         [](const DependencyAccount& a) { return a.preserved; }))
+          continue;
+        Side& side = *sides_[static_cast<std::size_t>(b - 1)];
+        side.stream.clear();
+        sides[b].emplace(
+            [&side, &accounts, begin, end] { side.pieces.preserved(accounts, begin, end); });
       }
-      JsonStream second;
-      Pieces secondPieces(problem_, names_, second);
-      SideThread side([&] { secondPieces.preserved(accounts, middle, last); });
-      writeRange(accounts, first, middle);
-      side.join();
-      out_.raw(second.text());
+      for (int b = 0; b < kBlocksARound; ++b) {
+        const int begin = std::min(first + b * kBlock, count);
+        const int end = std::min(begin + kBlock, count);
+        if (!sides[b]) {
+          writeRange(accounts, begin, end);
+          continue;
+        }
+        sides[b]->join();
+        out_.raw(sides_[static_cast<std::size_t>(b - 1)]->stream.text());
+      }
     }
   }
 
@@ -350,6 +365,14 @@ class JsonWriter {
   const EncodedNames names_;
   JsonStream out_;
   Pieces pieces_;
+  // The later blocks of a round, each written in memory by a side thread;
+  // the same streams serve every round.
+  struct Side {
+    Side(const Problem& problem, const EncodedNames& names) : pieces(problem, names, stream) {}
+    JsonStream stream;
+    Pieces pieces;
+  };
+  std::array<std::unique_ptr<Side>, kBlocksARound - 1> sides_;
   // The Zs written so far, by the line of the lost dependency that first
   // wrote each; and the last one written.
   std::unordered_map<const LostClosure*, std::int64_t> closureLines_;

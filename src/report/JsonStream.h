@@ -56,6 +56,9 @@ class JsonStream {
   }
   // All the text, in memory.
   std::string_view text() const { return {buffer_.data(), used_}; }
+  // Forgets the text but keeps its room, so that a stream written again and
+  // again touches no fresh memory.
+  void clear() { used_ = 0; }
 
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
