@@ -7,12 +7,15 @@
 #include <csignal>
 #include <cstddef>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Options.h"
 #include "analysis/Analysis.h"
 #include "base/AdbException.h"
 #include "base/HugePages.h"
+#include "base/SideThread.h"
 #include "files/FileTools.h"
 #include "problem/Problem.h"
 #include "problem/ProblemWarnings.h"
@@ -43,11 +46,19 @@ int run(const depkeep::Options& options) {
   const bool accounting = options.explain || options.json;
   depkeep::DesignLimits limits;
   limits.maxKeys = options.maxKeys;
+  // The warnings read only the text and the problem: on a large problem
+  // they are found beside the deciders.
+  std::vector<depkeep::ProblemWarning> warnings;
+  std::optional<depkeep::SideThread> warning;
+  if (accounting && problem.dependencies->count() >= depkeep::kWorthASideThread)
+    warning.emplace([&] { warnings = depkeep::problem_warnings(text, problem); });
   const depkeep::Analysis analysis =
       accounting ? depkeep::analyze(problem, limits) : depkeep::Analysis{};
-  const std::vector<depkeep::ProblemWarning> warnings =
-      accounting ? depkeep::problem_warnings(text, problem)
-                 : std::vector<depkeep::ProblemWarning>{};
+  if (warning) {
+    warning->join();
+  } else if (accounting) {
+    warnings = depkeep::problem_warnings(text, problem);
+  }
 
   // Only now, with the whole problem read, is the report opened; a regular
   // file is replaced whole when the report is closed.
