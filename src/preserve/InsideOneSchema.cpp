@@ -1,6 +1,8 @@
 #include "preserve/InsideOneSchema.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "base/Hash.h"
 #include "base/SideThread.h"
@@ -9,18 +11,20 @@ namespace depkeep {
 
 InsideOneSchema::InsideOneSchema(const EngineIndex& index)
     : index_(index), holder_(index.dependencyCount(), kNoSchema) {
-  // Each answer depends on its dependency alone, so two threads may share
-  // the work; that pays only when there is much of it.
+  // Each answer depends on its dependency alone, so up to four threads
+  // may share the work; a thread pays only for much of it.
   constexpr Id kWorthAThread = Id{1} << 16;
+  constexpr Id kMostParts = 4;
   const auto count = static_cast<Id>(index.dependencyCount());
-  if (count < kWorthAThread) {
-    decide(0, count);
-    return;
+  const Id parts = std::min<Id>(count / kWorthAThread + 1, kMostParts);
+  std::vector<std::unique_ptr<SideThread>> helpers;
+  for (Id part = 1; part < parts; ++part) {
+    const Id from = count / parts * part;
+    const Id to = part + 1 == parts ? count : count / parts * (part + 1);
+    helpers.push_back(std::make_unique<SideThread>([this, from, to] { decide(from, to); }));
   }
-  const Id half = count / 2;
-  SideThread helper([&] { decide(half, count); });
-  decide(0, half);
-  helper.join();
+  decide(0, count / parts);
+  for (const auto& helper : helpers) helper->join();
 }
 
 void InsideOneSchema::prefetchFor(Id dependency, int step) const {

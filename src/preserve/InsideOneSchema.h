@@ -12,7 +12,7 @@ namespace depkeep {
 
 // Whether each dependency lies inside one schema (its left side and right
 // side together), decided for all of them at once: such a dependency is
-// preserved. Large problems are shared between two threads.
+// preserved. Large problems are shared among up to four threads.
 class InsideOneSchema {
  public:
   using Id = EngineIndex::Id;
