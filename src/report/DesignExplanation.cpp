@@ -26,8 +26,8 @@ bool same_witness(const Violation& a, const Violation& b) {
 
 class DesignExplainer {
  public:
-  DesignExplainer(const Problem& problem, const Analysis& analysis, std::ostream& out)
-      : analysis_(analysis), account_(analysis.design), text_(problem), out_(out) {}
+  DesignExplainer(const ProblemText& text, const Analysis& analysis, std::ostream& out)
+      : analysis_(analysis), account_(analysis.design), text_(text), out_(out) {}
 
   void write() {
     out_ << "Tervezes: kulcsok, normalformak, felbontasok. X+ az X lezartja az osszes\n"
@@ -53,14 +53,20 @@ class DesignExplainer {
 
   std::string set(const NameList& ids) const {
     std::string text = "{";
-    for (std::size_t k = 0; k < ids.size(); ++k) text += (k ? ", " : "") + text_.name(ids[k]);
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      if (k > 0) text += ", ";
+      text += text_.name(ids[k]);
+    }
     return text + "}";
   }
 
   // A schema as a problem-file line: every name, so that it can be pasted.
   std::string schemaLine(const NameList& ids) const {
     std::string text = "(";
-    for (std::size_t k = 0; k < ids.size(); ++k) text += (k ? ", " : "") + text_.name(ids[k]);
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      if (k > 0) text += ", ";
+      text += text_.name(ids[k]);
+    }
     return text + ")";
   }
 
@@ -130,7 +136,9 @@ class DesignExplainer {
   }
 
   std::string dependency(const Violation& v) const {
-    return text_.list(v.left) + " -> " + text_.name(v.right);
+    std::string text = text_.list(v.left) + " -> ";
+    text += text_.name(v.right);
+    return text;
   }
 
   void derivation(const Violation& v) {
@@ -153,8 +161,10 @@ class DesignExplainer {
     if (account_.cover.empty()) out_ << "(nincs nem trivialis fuggoseg)\n";
     for (const CoverDependency& d : account_.cover) {
       std::string left;
-      for (std::size_t k = 0; k < d.left.size(); ++k)
-        left += (k ? ", " : "") + text_.name(d.left[k]);
+      for (std::size_t k = 0; k < d.left.size(); ++k) {
+        if (k > 0) left += ", ";
+        left += text_.name(d.left[k]);
+      }
       out_ << left << (left.empty() ? "-> " : " -> ") << text_.name(d.right) << '\n';
     }
   }
@@ -210,14 +220,14 @@ class DesignExplainer {
 
   const Analysis& analysis_;
   const DesignAccount& account_;
-  const ProblemText text_;
+  const ProblemText& text_;
   std::ostream& out_;
 };
 
 }  // namespace
 
-void explain_design(const Problem& problem, const Analysis& analysis, std::ostream& out) {
-  DesignExplainer(problem, analysis, out).write();
+void explain_design(const ProblemText& text, const Analysis& analysis, std::ostream& out) {
+  DesignExplainer(text, analysis, out).write();
 }
 
 }  // namespace depkeep

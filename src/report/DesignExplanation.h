@@ -5,6 +5,7 @@
 
 #include "analysis/Analysis.h"
 #include "problem/Problem.h"
+#include "report/ProblemText.h"
 
 namespace depkeep {
 
@@ -14,7 +15,8 @@ namespace depkeep {
 // failed form's witness with its derivation; then the minimal cover, the
 // 3NF synthesis, the BCNF decomposition and the repair, as problem-file
 // lines ready to paste.
-void explain_design(const Problem& problem, const Analysis& analysis, std::ostream& out);
+// Names are shown as `text` shows them.
+void explain_design(const ProblemText& text, const Analysis& analysis, std::ostream& out);
 
 inline constexpr std::size_t kKeysShown = 20;
 

@@ -27,8 +27,9 @@ constexpr std::size_t kExplained = 100;
 
 class Explainer {
  public:
-  Explainer(const Problem& problem, const Analysis& analysis, std::ostream& out)
-      : problem_(problem), analysis_(analysis), text_(problem), out_(out) {
+  Explainer(const Problem& problem, const ProblemText& text, const Analysis& analysis,
+            std::ostream& out)
+      : problem_(problem), analysis_(analysis), text_(text), out_(out) {
     const Decomposition& schemas = *problem.decomposition;
     showTables_ = schemas.count() <= kTableSchemas;
     for (int j = 0; j < schemas.count() && showTables_; ++j)
@@ -139,7 +140,7 @@ class Explainer {
       if (schema.empty()) continue;
       std::vector<std::vector<std::string>> rows{{""}, {"t1"}, {"t2"}};
       for (NameId a : schema) {
-        rows[0].push_back(text_.name(a));
+        rows[0].emplace_back(text_.name(a));
         rows[1].emplace_back("0");
         rows[2].emplace_back(inZ[a] ? "0" : "1");
       }
@@ -149,7 +150,7 @@ class Explainer {
 
   const Problem& problem_;
   const Analysis& analysis_;
-  const ProblemText text_;
+  const ProblemText& text_;
   std::ostream& out_;
   bool showTables_ = false;
 };
@@ -163,11 +164,13 @@ void write_explanation(const Problem& problem, const Analysis& analysis, std::os
     for (const ProblemWarning& warning : warnings) out << "  " << to_visible(warning.text) << '\n';
     out << '\n';
   }
-  Explainer(problem, analysis, out).write();
+  // One text for all the parts: each name is made visible once.
+  const ProblemText text(problem);
+  Explainer(problem, text, analysis, out).write();
   out << '\n';
-  explain_lossless(problem, analysis.lossless, out);
+  explain_lossless(problem, text, analysis.lossless, out);
   out << '\n';
-  explain_design(problem, analysis, out);
+  explain_design(text, analysis, out);
 }
 
 }  // namespace depkeep

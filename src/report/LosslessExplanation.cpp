@@ -72,7 +72,7 @@ void explain_tableau(const Problem& problem, const ProblemText& text,
   }
   out << "a: megkulonboztetett; s1, s2, ...: oszlopon belul kozos jelek; -: a sor sajat jele.\n";
   std::vector<std::vector<std::string>> table{{""}};
-  for (NameId id : columns) table[0].push_back(text.name(id));
+  for (NameId id : columns) table[0].emplace_back(text.name(id));
   for (std::size_t j = 0; j < rows.size(); ++j) {
     std::vector<std::string> cells(nameCount, "-");
     for (NameId id : rows[j].distinguished) cells[id] = "a";
@@ -99,8 +99,8 @@ void explain_two_tuples(const ProblemText& text, const LosslessAccount& account,
 
 }  // namespace
 
-void explain_lossless(const Problem& problem, const LosslessAccount& account, std::ostream& out) {
-  const ProblemText text(problem);
+void explain_lossless(const Problem& problem, const ProblemText& text,
+                      const LosslessAccount& account, std::ostream& out) {
   out << "Veszteseg nelkuli osszekapcsolas: " << (account.lossless ? "igen" : "nem") << ".\n";
   switch (account.certificate) {
     case LosslessAccount::Certificate::kSteps:

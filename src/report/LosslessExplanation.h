@@ -5,6 +5,7 @@
 
 #include "lossless/LosslessJoin.h"
 #include "problem/Problem.h"
+#include "report/ProblemText.h"
 
 namespace depkeep {
 
@@ -12,7 +13,9 @@ namespace depkeep {
 // language: the answer, then the chase steps that make a row complete, or
 // for each schema a name its row can never reach, or the final tableau as
 // a table (when it is small enough to read), as the counterexample.
-void explain_lossless(const Problem& problem, const LosslessAccount& account, std::ostream& out);
+// Names are shown as `text` shows them.
+void explain_lossless(const Problem& problem, const ProblemText& text,
+                      const LosslessAccount& account, std::ostream& out);
 
 }  // namespace depkeep
 

@@ -20,13 +20,15 @@ std::size_t display_width(const std::string& text) {
 ProblemText::ProblemText(const Problem& problem)
     : problem_(problem), names_(*problem.dependencies->table()) {}
 
-std::string ProblemText::name(NameId id) const {
+std::string_view ProblemText::name(NameId id) const {
   const std::string_view raw = names_.name(id);
-  if (shows_as_is(raw)) return std::string(raw);
-  // Converted once: a name is shown wherever it occurs.
-  auto [shown, added] = shown_.try_emplace(id);
-  if (added) shown->second = to_visible(raw);
-  return shown->second;
+  if (shows_as_is(raw)) return raw;
+  // Converted once: a name is shown wherever it occurs (an empty text is
+  // one not made yet, or an empty name, which costs nothing to make).
+  if (shown_.empty()) shown_.resize(names_.size());
+  std::string& shown = shown_[id];
+  if (shown.empty()) shown = to_visible(raw);
+  return shown;
 }
 
 std::string ProblemText::dependency(int index) const {

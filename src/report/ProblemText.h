@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "problem/Problem.h"
@@ -22,8 +22,8 @@ class ProblemText {
   explicit ProblemText(const Problem& problem);
 
   // A name as to_visible() shows it: control characters and backslashes
-  // escaped.
-  std::string name(NameId id) const;
+  // escaped. The text lives as long as this.
+  std::string_view name(NameId id) const;
   // The names joined by ", ", "(ures)" for none; beyond `limit` names, a
   // count and a pointer to --json instead of the rest.
   template <typename Ids>
@@ -57,8 +57,9 @@ class ProblemText {
  private:
   const Problem& problem_;
   const NameTable& names_;
-  // The names that to_visible() changes, as it shows them.
-  mutable std::unordered_map<NameId, std::string> shown_;
+  // The names that to_visible() changes, as it shows them, by id (empty
+  // until first shown; made at the first such name).
+  mutable std::vector<std::string> shown_;
 };
 
 }  // namespace depkeep
