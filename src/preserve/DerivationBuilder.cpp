@@ -199,7 +199,7 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
                            ? nullptr
                            : restGiving(a, dependency, s);
     if (rest != nullptr) {
-      const std::uint32_t by = adders_.find(a)->second.first;
+      const std::uint32_t by = adders_[a].first;
       const IdSpan footing{restFooting_.data() + rest->footingBegin,
                            restFooting_.data() + rest->footingEnd};
       if (cite(by, rest->from, footing)) continue;

@@ -2,7 +2,6 @@
 #define DEPKEEP_PRESERVE_DERIVATION_BUILDER_H_
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "base/Epoch.h"
@@ -243,11 +242,20 @@ class DerivationBuilder {
     std::size_t sorted = 0;
   };
   std::vector<Reachers> reachers_;
-  // The rests kept, by dependency, and the first derivation step (its
-  // dependency, and the step from 1) that added each name.
-  std::unordered_map<std::uint32_t, std::vector<Rest>> rests_;
+  // The rests kept, of each dependency a range of rests_ (by dependency,
+  // once one is kept), and the first derivation step (its dependency, and
+  // the step from 1) that added each name (by name, once one is kept; a
+  // step of 0 is none). Arrays, not hash maps: a derivation looks them up
+  // for every name it needs.
+  std::vector<Rest> rests_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> restsOf_;
   std::vector<NameId> restFooting_;
-  std::unordered_map<NameId, std::pair<std::uint32_t, std::uint32_t>> adders_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> adders_;
+  // The rests of dependency c, none if none are kept.
+  std::pair<const Rest*, const Rest*> restsOf(std::uint32_t c) const {
+    if (c >= restsOf_.size()) return {nullptr, nullptr};
+    return {rests_.data() + restsOf_[c].first, rests_.data() + restsOf_[c].second};
+  }
   std::vector<std::uint32_t> inRestAt_, footingAt_;  // by name
   std::vector<Fact> facts_;
   std::vector<NameId> factFooting_;

@@ -29,12 +29,10 @@ bool DerivationBuilder::footingOf(const ProofStep& step, std::vector<NameId>& fo
     footing.insert(footing.end(), index_.left(c).begin(), index_.left(c).end());
     return true;
   }
-  const auto found = rests_.find(c);
-  if (found == rests_.end()) return false;
-  for (const Rest& rest : found->second) {
-    if (rest.from != static_cast<std::uint32_t>(step.from)) continue;
-    footing.insert(footing.end(), restFooting_.begin() + rest.footingBegin,
-                   restFooting_.begin() + rest.footingEnd);
+  for (auto [rest, end] = restsOf(c); rest != end; ++rest) {
+    if (rest->from != static_cast<std::uint32_t>(step.from)) continue;
+    footing.insert(footing.end(), restFooting_.begin() + rest->footingBegin,
+                   restFooting_.begin() + rest->footingEnd);
     return true;
   }
   return false;
@@ -89,11 +87,16 @@ void DerivationBuilder::keepRests(std::uint32_t dependency, const std::vector<Pr
     }
   }
   if (rests.empty()) return;
-  std::reverse(rests.begin(), rests.end());  // ascending `from`
-  rests_.emplace(dependency, std::move(rests));
+  if (restsOf_.empty()) restsOf_.assign(index_.dependencyCount(), {0, 0});
+  if (restsOf_[dependency].first == restsOf_[dependency].second) {
+    const auto begin = static_cast<std::uint32_t>(rests_.size());
+    rests_.insert(rests_.end(), rests.rbegin(), rests.rend());  // ascending `from`
+    restsOf_[dependency] = {begin, static_cast<std::uint32_t>(rests_.size())};
+  }
+  if (adders_.empty()) adders_.assign(index_.nameCount(), {0, 0});
   for (std::size_t k = 0; k < steps.size(); ++k)
     for (NameId a : steps[k].adds)
-      adders_.emplace(a, std::make_pair(dependency, static_cast<std::uint32_t>(k + 1)));
+      if (adders_[a].second == 0) adders_[a] = {dependency, static_cast<std::uint32_t>(k + 1)};
 }
 
 std::uint32_t DerivationBuilder::reacher(std::uint32_t side, NameId name) {
@@ -123,18 +126,17 @@ std::uint32_t DerivationBuilder::reacher(std::uint32_t side, NameId name) {
 const DerivationBuilder::Rest* DerivationBuilder::restGiving(NameId a, std::uint32_t dependency,
                                                              std::uint32_t s) const {
   if (adders_.empty()) return nullptr;
-  const auto adder = adders_.find(a);
-  if (adder == adders_.end() || adder->second.first == dependency) return nullptr;
-  const auto [by, addedAt] = adder->second;
+  const auto [by, addedAt] = adders_[a];
+  if (addedAt == 0 || by == dependency) return nullptr;
   const WalkLog& log = *log_;
-  for (const Rest& rest : rests_.find(by)->second) {
-    if (rest.from >= addedAt) break;
+  for (auto [rest, end] = restsOf(by); rest != end; ++rest) {
+    if (rest->from >= addedAt) break;
     bool held = true;
-    for (std::uint32_t k = rest.footingBegin; k < rest.footingEnd && held; ++k) {
+    for (std::uint32_t k = rest->footingBegin; k < rest->footingEnd && held; ++k) {
       const NameId f = restFooting_[k];
       held = inLeftAt_[f] == walkEpoch_ || (log.inZ(f) && log.stepOf(f) < s);
     }
-    if (held) return &rest;
+    if (held) return rest;
   }
   return nullptr;
 }
