@@ -21,7 +21,7 @@
 #include "report/Failure.h"
 #include "report/JsonNames.h"
 #include "report/JsonReport.h"
-#include "report/JsonStream.h"
+#include "report/TextStream.h"
 #include "report/NameText.h"
 #include "report/Report.h"
 
@@ -173,7 +173,7 @@ emscripten::val certificatesBeforeDesign(const std::string& text) {
 emscripten::val design(const std::string& text) {
   return on_accounted(text, true, [](const Accounted& accounted, emscripten::val& result) {
     const EncodedNames names(*accounted.problem.decomposition->table());
-    JsonStream members;
+    TextStream members;
     write_design_json(accounted.problem, accounted.analysis.design, names, members);
     // The members come each after a comma; the object starts without one.
     std::string object = "{";

@@ -26,7 +26,7 @@ bool same_witness(const Violation& a, const Violation& b) {
 
 class DesignExplainer {
  public:
-  DesignExplainer(const ProblemText& text, const Analysis& analysis, std::ostream& out)
+  DesignExplainer(const ProblemText& text, const Analysis& analysis, TextStream& out)
       : analysis_(analysis), account_(analysis.design), text_(text), out_(out) {}
 
   void write() {
@@ -221,12 +221,12 @@ class DesignExplainer {
   const Analysis& analysis_;
   const DesignAccount& account_;
   const ProblemText& text_;
-  std::ostream& out_;
+  TextStream& out_;
 };
 
 }  // namespace
 
-void explain_design(const ProblemText& text, const Analysis& analysis, std::ostream& out) {
+void explain_design(const ProblemText& text, const Analysis& analysis, TextStream& out) {
   DesignExplainer(text, analysis, out).write();
 }
 

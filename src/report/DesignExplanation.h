@@ -1,8 +1,6 @@
 #ifndef DEPKEEP_REPORT_DESIGN_EXPLANATION_H_
 #define DEPKEEP_REPORT_DESIGN_EXPLANATION_H_
 
-#include <ostream>
-
 #include "analysis/Analysis.h"
 #include "problem/Problem.h"
 #include "report/ProblemText.h"
@@ -16,7 +14,7 @@ namespace depkeep {
 // 3NF synthesis, the BCNF decomposition and the repair, as problem-file
 // lines ready to paste.
 // Names are shown as `text` shows them.
-void explain_design(const ProblemText& text, const Analysis& analysis, std::ostream& out);
+void explain_design(const ProblemText& text, const Analysis& analysis, TextStream& out);
 
 inline constexpr std::size_t kKeysShown = 20;
 

@@ -14,7 +14,7 @@ constexpr const char* kFormKeys[3] = {"BCNF", "3NF", "2NF"};
 // names encoded once for the whole document.
 class DesignWriter {
  public:
-  DesignWriter(const Problem& problem, const EncodedNames& names, JsonStream& out)
+  DesignWriter(const Problem& problem, const EncodedNames& names, TextStream& out)
       : problem_(problem), names_(names), out_(out) {}
 
   void write(const DesignAccount& account) {
@@ -161,13 +161,13 @@ class DesignWriter {
 
   const Problem& problem_;
   const EncodedNames& names_;
-  JsonStream& out_;
+  TextStream& out_;
 };
 
 }  // namespace
 
 void write_design_json(const Problem& problem, const DesignAccount& account,
-                       const EncodedNames& names, JsonStream& out) {
+                       const EncodedNames& names, TextStream& out) {
   DesignWriter(problem, names, out).write(account);
 }
 

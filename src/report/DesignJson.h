@@ -4,7 +4,7 @@
 #include "design/DesignAccount.h"
 #include "problem/Problem.h"
 #include "report/JsonNames.h"
-#include "report/JsonStream.h"
+#include "report/TextStream.h"
 
 namespace depkeep {
 
@@ -15,7 +15,7 @@ namespace depkeep {
 // document writes them. The account goes straight to `out`: on many
 // schemas its text is tens of megabytes.
 void write_design_json(const Problem& problem, const DesignAccount& account,
-                       const EncodedNames& names, JsonStream& out);
+                       const EncodedNames& names, TextStream& out);
 
 }  // namespace depkeep
 

@@ -9,6 +9,7 @@
 #include "report/NameText.h"
 #include "report/ProblemText.h"
 #include "report/Report.h"
+#include "report/TextStream.h"
 
 namespace depkeep {
 
@@ -28,7 +29,7 @@ constexpr std::size_t kExplained = 100;
 class Explainer {
  public:
   Explainer(const Problem& problem, const ProblemText& text, const Analysis& analysis,
-            std::ostream& out)
+            TextStream& out)
       : problem_(problem), analysis_(analysis), text_(text), out_(out) {
     const Decomposition& schemas = *problem.decomposition;
     showTables_ = schemas.count() <= kTableSchemas;
@@ -151,7 +152,7 @@ class Explainer {
   const Problem& problem_;
   const Analysis& analysis_;
   const ProblemText& text_;
-  std::ostream& out_;
+  TextStream& out_;
   bool showTables_ = false;
 };
 
@@ -159,18 +160,21 @@ class Explainer {
 
 void write_explanation(const Problem& problem, const Analysis& analysis, std::ostream& out,
                        const std::vector<ProblemWarning>& warnings) {
+  TextStream buffered(out);
   if (!warnings.empty()) {
-    out << "Figyelmeztetesek (a valaszt nem valtoztatjak):\n";
-    for (const ProblemWarning& warning : warnings) out << "  " << to_visible(warning.text) << '\n';
-    out << '\n';
+    buffered << "Figyelmeztetesek (a valaszt nem valtoztatjak):\n";
+    for (const ProblemWarning& warning : warnings)
+      buffered << "  " << to_visible(warning.text) << '\n';
+    buffered << '\n';
   }
   // One text for all the parts: each name is made visible once.
   const ProblemText text(problem);
-  Explainer(problem, text, analysis, out).write();
-  out << '\n';
-  explain_lossless(problem, text, analysis.lossless, out);
-  out << '\n';
-  explain_design(text, analysis, out);
+  Explainer(problem, text, analysis, buffered).write();
+  buffered << '\n';
+  explain_lossless(problem, text, analysis.lossless, buffered);
+  buffered << '\n';
+  explain_design(text, analysis, buffered);
+  buffered.flush();
 }
 
 }  // namespace depkeep

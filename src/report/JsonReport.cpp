@@ -16,8 +16,8 @@
 #include "base/SideThread.h"
 #include "report/DesignJson.h"
 #include "report/JsonNames.h"
-#include "report/JsonStream.h"
 #include "report/NameText.h"
+#include "report/TextStream.h"
 
 namespace depkeep {
 
@@ -35,7 +35,7 @@ constexpr int kBlocksARound = 4;
 // dependencies.
 class Pieces {
  public:
-  Pieces(const Problem& problem, const EncodedNames& names, JsonStream& out)
+  Pieces(const Problem& problem, const EncodedNames& names, TextStream& out)
       : problem_(problem), names_(names), out_(out) {}
 
   // ,"TEXT": (the keys are the program's own, with nothing to escape).
@@ -120,7 +120,7 @@ class Pieces {
  private:
   const Problem& problem_;
   const EncodedNames& names_;
-  JsonStream& out_;
+  TextStream& out_;
 };
 
 class JsonWriter {
@@ -363,13 +363,13 @@ class JsonWriter {
 
   const Problem& problem_;
   const EncodedNames names_;
-  JsonStream out_;
+  TextStream out_;
   Pieces pieces_;
   // The later blocks of a round, each written in memory by a side thread;
   // the same streams serve every round.
   struct Side {
     Side(const Problem& problem, const EncodedNames& names) : pieces(problem, names, stream) {}
-    JsonStream stream;
+    TextStream stream;
     Pieces pieces;
   };
   std::array<std::unique_ptr<Side>, kBlocksARound - 1> sides_;

@@ -15,7 +15,7 @@ constexpr std::size_t kTableColumns = 12;
 
 std::string row_name(int row) { return std::to_string(row + 1) + ". sor"; }
 
-void explain_steps(const ProblemText& text, const LosslessAccount& account, std::ostream& out) {
+void explain_steps(const ProblemText& text, const LosslessAccount& account, TextStream& out) {
   out << "Igen: az " << text.schema(account.row) << " sora a tablaban ";
   if (account.steps.empty()) {
     out << "mar kezdetben minden semabeli neven megkulonboztetett (a).\n";
@@ -33,7 +33,7 @@ void explain_steps(const ProblemText& text, const LosslessAccount& account, std:
 }
 
 void explain_outside(const Problem& problem, const ProblemText& text,
-                     const LosslessAccount& account, std::ostream& out) {
+                     const LosslessAccount& account, TextStream& out) {
   out << "Nem: a lancolas (chase) egy sort csak a semaja neveinek lezartjan belul tehet\n"
          "megkulonboztetette, es minden semahoz van a semak kozott ezen kivul eso nev:\n";
   for (int j = 0; j < problem.decomposition->count(); ++j)
@@ -45,7 +45,7 @@ void explain_outside(const Problem& problem, const ProblemText& text,
 }
 
 void explain_tableau(const Problem& problem, const ProblemText& text,
-                     const LosslessAccount& account, std::ostream& out) {
+                     const LosslessAccount& account, TextStream& out) {
   const auto& rows = account.tableau;
   if (rows.empty()) {
     out << "Nem: nincs sema, nincs mit osszekapcsolni.\n";
@@ -83,8 +83,7 @@ void explain_tableau(const Problem& problem, const ProblemText& text,
   ProblemText::table(out, table, " ");
 }
 
-void explain_two_tuples(const ProblemText& text, const LosslessAccount& account,
-                        std::ostream& out) {
+void explain_two_tuples(const ProblemText& text, const LosslessAccount& account, TextStream& out) {
   const std::size_t limit = ProblemText::kListedNames;
   out << "Nem: ket sor, t1 es t2, pontosan az X halmazon egyezik, es X zart (amelyik\n"
          "fuggoseg bal oldala X-ben van, annak a jobb oldala is), igy a ket sor kielegiti\n"
@@ -100,7 +99,7 @@ void explain_two_tuples(const ProblemText& text, const LosslessAccount& account,
 }  // namespace
 
 void explain_lossless(const Problem& problem, const ProblemText& text,
-                      const LosslessAccount& account, std::ostream& out) {
+                      const LosslessAccount& account, TextStream& out) {
   out << "Veszteseg nelkuli osszekapcsolas: " << (account.lossless ? "igen" : "nem") << ".\n";
   switch (account.certificate) {
     case LosslessAccount::Certificate::kSteps:

@@ -1,8 +1,6 @@
 #ifndef DEPKEEP_REPORT_LOSSLESS_EXPLANATION_H_
 #define DEPKEEP_REPORT_LOSSLESS_EXPLANATION_H_
 
-#include <ostream>
-
 #include "lossless/LosslessJoin.h"
 #include "problem/Problem.h"
 #include "report/ProblemText.h"
@@ -15,7 +13,7 @@ namespace depkeep {
 // a table (when it is small enough to read), as the counterexample.
 // Names are shown as `text` shows them.
 void explain_lossless(const Problem& problem, const ProblemText& text,
-                      const LosslessAccount& account, std::ostream& out);
+                      const LosslessAccount& account, TextStream& out);
 
 }  // namespace depkeep
 

@@ -45,7 +45,7 @@ std::string ProblemText::schema(int index, std::size_t limit) const {
          std::to_string(index + 1) + ". sor)";
 }
 
-void ProblemText::table(std::ostream& out, const std::vector<std::vector<std::string>>& rows,
+void ProblemText::table(TextStream& out, const std::vector<std::vector<std::string>>& rows,
                         const std::string& indent) {
   std::vector<std::size_t> widths;
   for (const auto& row : rows)

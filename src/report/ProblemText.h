@@ -2,12 +2,12 @@
 #define DEPKEEP_REPORT_PROBLEM_TEXT_H_
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "problem/Problem.h"
+#include "report/TextStream.h"
 
 namespace depkeep {
 
@@ -51,7 +51,7 @@ class ProblemText {
 
   // Writes `rows` as a table, each indented by `indent`, cells aligned by
   // the characters they show.
-  static void table(std::ostream& out, const std::vector<std::vector<std::string>>& rows,
+  static void table(TextStream& out, const std::vector<std::vector<std::string>>& rows,
                     const std::string& indent);
 
  private:

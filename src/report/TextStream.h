@@ -1,5 +1,5 @@
-#ifndef DEPKEEP_REPORT_JSON_STREAM_H_
-#define DEPKEEP_REPORT_JSON_STREAM_H_
+#ifndef DEPKEEP_REPORT_TEXT_STREAM_H_
+#define DEPKEEP_REPORT_TEXT_STREAM_H_
 
 #include <algorithm>
 #include <charconv>
@@ -8,23 +8,26 @@
 #include <cstring>
 #include <ostream>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace depkeep {
 
-// JSON text put together from pieces the caller knows to be valid: literal
-// punctuation and keys, integers, and values already encoded (names, say).
-// It writes through a buffer of its own to `out`, since a large document has
-// a hundred million pieces; a general JSON writer checks each piece's place
-// and escapes every key, and spent most of its time doing so. It writes no
-// spaces. flush() before `out` is read.
-class JsonStream {
+// Text put together from many short pieces, written through a buffer of its
+// own to `out`: a large JSON document has a hundred million pieces, and an
+// explanation millions, where a general JSON writer checks each piece's
+// place and escapes every key, and an ostream's insertion costs more than
+// a short piece. The JSON writers give pieces they know to be valid
+// (literal punctuation and keys, integers, values already encoded) to
+// raw() and integer(); the explanations use <<. flush() before `out` is
+// read.
+class TextStream {
  public:
-  explicit JsonStream(std::ostream& out) : out_(&out), buffer_(kBufferSize) {}
+  explicit TextStream(std::ostream& out) : out_(&out), buffer_(kBufferSize) {}
   // Keeps the text in memory, for text().
-  JsonStream() : buffer_(kBufferSize) {}
-  JsonStream(const JsonStream&) = delete;
-  JsonStream& operator=(const JsonStream&) = delete;
+  TextStream() : buffer_(kBufferSize) {}
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
 
   // `text` as it stands.
   void raw(std::string_view text) {
@@ -47,6 +50,26 @@ class JsonStream {
     used_ += static_cast<std::size_t>(std::to_chars(at, at + kLongestInteger, value).ptr - at);
   }
   void boolean(bool value) { raw(value ? std::string_view("true") : std::string_view("false")); }
+
+  // As an ostream writes them: text as it stands, integers in decimal.
+  TextStream& operator<<(std::string_view text) {
+    raw(text);
+    return *this;
+  }
+  TextStream& operator<<(const char* text) { return *this << std::string_view(text); }
+  TextStream& operator<<(char c) {
+    raw(c);
+    return *this;
+  }
+  template <typename Integer, typename = std::enable_if_t<std::is_integral_v<Integer> &&
+                                                          !std::is_same_v<Integer, char> &&
+                                                          !std::is_same_v<Integer, bool>>>
+  TextStream& operator<<(Integer value) {
+    reserve(kLongestInteger);
+    char* const at = buffer_.data() + used_;
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + kLongestInteger, value).ptr - at);
+    return *this;
+  }
 
   // Hands what is buffered to `out` (nothing, in memory).
   void flush() {
@@ -79,4 +102,4 @@ class JsonStream {
 
 }  // namespace depkeep
 
-#endif  // DEPKEEP_REPORT_JSON_STREAM_H_
+#endif  // DEPKEEP_REPORT_TEXT_STREAM_H_
