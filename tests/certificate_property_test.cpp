@@ -106,6 +106,35 @@ TEST(CertificatePropertyTest, HubNamesInManyLeftSides) {
   }
 }
 
+// Left sides made only of hub names, A1 Aj Ak over a chain that A1 is
+// not on: a walk counts such a side down by its name in fewest sides and
+// checks the others as hubs, so a side completes when its last name is
+// taken up, and a walk that reaches only part of the chain completes none
+// that hold a name below it.
+TEST(CertificatePropertyTest, SidesOfHubsAloneHaveValidCertificates) {
+  std::mt19937 random(1717);
+  for (int round = 0; round < 4 && !HasFailure(); ++round) {
+    reference::Problem expected;
+    const int n = 8;
+    auto a = [](int i) { return "A" + std::to_string(i); };
+    auto some = [&](int from) { return a(from + static_cast<int>(random() % (n + 1 - from))); };
+    for (int i = 1; i < n; ++i) expected.schemas.push_back({a(i), a(i + 1)});
+    expected.schemas.push_back({a(n / 2), "T"});
+    for (int i = 2; i < n; ++i) expected.fds.push_back({{a(i)}, {a(i + 1)}});
+    for (int d = 0; d < 400; ++d) {
+      reference::Fd fd{{a(1), some(2)}, {random() % 5 ? some(2) : "T"}};
+      if (random() % 2) fd.left.push_back(some(2));
+      std::sort(fd.left.begin(), fd.left.end());
+      fd.left.erase(std::unique(fd.left.begin(), fd.left.end()), fd.left.end());
+      expected.fds.push_back(fd);
+    }
+    const std::string text = reference::to_text(expected);
+    const Problem problem = read_problem(text);
+    check(expected, problem, analyze(problem), text);
+    check(expected, problem, analyze_with_memo_after(problem, 0), text);
+  }
+}
+
 // A star with a hidden chain, K -> A1 and Ai -> Ai+1 in schemas (K, Ai),
 // and dependencies added at random: walks rule out closures that cannot
 // reach what a schema lacks once such closures have cost enough, which

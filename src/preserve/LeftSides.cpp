@@ -43,11 +43,16 @@ LeftSides::LeftSides(const EngineIndex& index, const std::vector<Id>& walked) : 
     for (Id h = 0; h < names_.count(); ++h) {
       for (Id a : names_[h])
         if (!hub(a)) counters.push(a);
-      // A side of hubs alone counts by all of them, as without hubs: when
-      // every name of every side is in many sides, a walk that meets them
-      // all has all their sides to count anyway.
-      if (counters.items.size() == counters.begin.back())
-        for (Id a : names_[h]) counters.push(a);
+      // A side of hubs alone counts by the one in fewest sides, and checks
+      // the others like any hubs: were all of them counters, a name in
+      // every side (A1 in each A1 Aj Ak) would make each walk that takes
+      // it up count every side.
+      if (counters.items.size() == counters.begin.back()) {
+        const IdSpan names = names_[h];
+        counters.push(*std::min_element(names.begin(), names.end(), [&](Id a, Id b) {
+          return sidesOf_[a].size() < sidesOf_[b].size();
+        }));
+      }
       counterCount_[h] = static_cast<Id>(counters.items.size() - counters.begin.back());
       counters.close();
     }

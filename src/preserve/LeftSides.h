@@ -33,9 +33,9 @@ class LeftSides {
 
   // A name in more than kHubSides sides is a hub. A walk counts a side
   // down only by its counters, its names that are no hub (or, when all
-  // are, all of them), and checks the hubs once the counters are in:
-  // otherwise a name in m sides, with names of their own, would cost each
-  // of m walks m steps.
+  // are, the one in fewest sides), and checks the hubs once the counters
+  // are in: otherwise a name in m sides, with names of their own, would
+  // cost each of m walks m steps.
   static constexpr std::size_t kHubSides = 64;
   bool anyHub() const { return anyHub_; }
   bool hub(Id name) const { return sidesOf_[name].size() > kHubSides; }
