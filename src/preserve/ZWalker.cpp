@@ -202,7 +202,10 @@ bool ZWalker::Walk::countSides(Id a, bool toFixpoint) {
     }
     return w_.sideMissing_[h] == 0;
   };
+  // Counting is work like any other: walks that count many sides are
+  // costly, and worth remembering.
   if (!sides.anyHub()) {
+    work_ += sides.sidesOf(a).size();
     for (Id h : sides.sidesOf(a))
       if (countDown(h, static_cast<Id>(sides.names(h).size())) && takeSide(h, toFixpoint))
         return true;
@@ -223,6 +226,7 @@ bool ZWalker::Walk::countSides(Id a, bool toFixpoint) {
   // The sides of a name are ascending, and so they are taken here: those
   // that waited for `a` merged with those it counts for.
   const std::size_t waited = complete.size();
+  work_ += waited + sides.countedSidesOf(a).size();
   for (Id h : sides.countedSidesOf(a))
     if (countDown(h, sides.counterCount(h))) complete.push_back(h);
   if (waited > 0 && waited < complete.size())
