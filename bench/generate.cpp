@@ -33,6 +33,9 @@
 //   hubs      n/4 schemas {K1, Xi} and n/4 {K2, Yi}, and n times K1 -> K2:
 //             two names in many schemas, and a dependency over them that
 //             no schema holds, written over and over
+//   hubsides  a chain Ai -> Ai+1 in schemas {Ai, Ai+1} of n/100 names, and
+//             n dependencies A1 Aj Ak -> An at random: every name of every
+//             left side lies in many of them, A1 in all
 //   keypairs  one schema of n pairs: Ai -> Bi and Bi -> Ai, so 2^n keys
 //   dense     n random dependencies (left 1-3, right 1-2) over 200 names,
 //             20 schemas of 30 names
@@ -346,6 +349,25 @@ void target_hub(long n) {
   }
 }
 
+// A chain of c = n/100 names in schemas {Ai, Ai+1}, and n dependencies
+// A1 Aj Ak -> Ac with j and k at random: left sides of names that each lie
+// in many of them, A1 in every one.
+void hub_sides(long n, std::mt19937_64& random) {
+  const long c = std::max(10L, n / 100);
+  for (long i = 1; i < c; ++i) {
+    names_line({named('A', i), named('A', i + 1)}, "(", ")");
+    line_end();
+  }
+  line_end();
+  for (long i = 1; i < c; ++i) dependency(i, i + 1);
+  auto some = [&] { return 2 + static_cast<long>(random() % static_cast<unsigned long>(c - 2)); };
+  for (long d = 0; d < n; ++d) {
+    const long j = some(), k = some();
+    out += "A1 " + named('A', j) + ' ' + named('A', k) + " -> " + named('A', c);
+    line_end();
+  }
+}
+
 // n one-name schemas (Ai) on a ring Ai -> Ai+1, and (C) with D -> C: every
 // row's closure is the ring, and none reaches C, so each row was closed
 // in full.
@@ -439,7 +461,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
-        "funnel|ring|star|hashflood|hubs|peel|lefthub|targethub|lonering|keypairs|dense|giant SIZE "
+        "funnel|ring|star|hashflood|hubs|hubsides|peel|lefthub|targethub|lonering|keypairs|dense|"
+        "giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated]\n");
     return 2;
   }
@@ -499,6 +522,8 @@ int main(int argc, char** argv) {
     hashflood(n);
   } else if (family == "hubs") {
     hubs(n);
+  } else if (family == "hubsides") {
+    hub_sides(n, random);
   } else if (family == "peel") {
     peel(n);
   } else if (family == "lonering") {
