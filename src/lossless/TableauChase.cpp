@@ -175,6 +175,15 @@ void TableauChase::place(std::uint32_t meeting) {
     for (std::size_t k = 0; k < roots_.size() && same; ++k)
       same = find(meetingCells_[meetingBegin_[other] + k]) == roots_[k];
     if (!same) continue;
+    // Rows that already agree on the right side learn nothing from it.
+    const std::uint32_t rows[2] = {meetingRow_[other], meetingRow_[meeting]};
+    const IdSpan right = dependencies_.right(dependency);
+    if (std::all_of(right.begin(), right.end(), [&](NameId id) {
+          const std::uint32_t a = cells_->find(CellMap::key(rows[0], id));
+          const std::uint32_t b = cells_->find(CellMap::key(rows[1], id));
+          return a != kNone && b != kNone && find(a) == find(b);
+        }))
+      return;
     const auto step = static_cast<std::uint32_t>(steps_.size());
     steps_.push_back({dependency, {meetingRow_[other], meetingRow_[meeting]}, {}});
     for (NameId id : dependencies_.right(dependency))
