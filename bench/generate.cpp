@@ -10,6 +10,8 @@
 //             n/20 overlapping schemas of 6-20 names covering every name;
 //             the few dependencies that are not preserved are dropped (to a
 //             fixed point), so that deciding it means checking them all
+//             ("lossy": schemas of 3-6 names, and the lost dependencies
+//             kept)
 //   pairs     a chain of n steps whose left sides are pairs: Ai, Bi -> Ai+1
 //             and Ai, Bi -> Bi+1 in the schemas {Ai, Bi, Ai+1} and
 //             {Ai, Bi, Bi+1}, and Ai, Bi -> T for every i, which only the
@@ -463,7 +465,7 @@ int main(int argc, char** argv) {
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
         "funnel|ring|star|hashflood|hubs|hubsides|peel|lefthub|targethub|lonering|keypairs|dense|"
         "giant SIZE "
-        "[broken|reversed|widened|rings|chain|repeated]\n");
+        "[broken|reversed|widened|rings|chain|repeated|lossy]\n");
     return 2;
   }
   const std::string family = argv[1];
@@ -489,8 +491,10 @@ int main(int argc, char** argv) {
     random_family(n, n / 2, std::max(1L, n / 100), 300, 300, true, broken, random);
   } else if (family == "random") {
     streaming = false;
-    random_family(n, std::max(20L, n / 10), std::max(1L, n / 20), 6, 20, false, false, random);
-    out = keep_preserved(out);
+    const bool lossy = variant == "lossy";
+    random_family(n, std::max(20L, n / 10), std::max(1L, n / 20), lossy ? 3 : 6, lossy ? 6 : 20,
+                  false, false, random);
+    if (!lossy) out = keep_preserved(out);
     if (broken) {
       out += "A0 -> B1\n";
       out.insert(out.find("\n\n") + 1, "(B1, B2)\n");
