@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/Hash.h"
@@ -261,25 +262,34 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
   // the names they share with other schemas (row j against all the others
   // merged into one row agree on that much).
   const std::size_t cells = static_cast<std::size_t>(schemas) * nameCount;
-  if (cells > shortcuts.chasedCells) {
-    std::vector<char> inX(nameCount, 0);
-    auto splitsOn = [&](IdSpan seed) {
-      if (closure->coversAll(seed, budget)) return false;  // nothing of the schemas outside
-      for (NameId id = 0; id < nameCount; ++id) inX[id] = closure->reached(id) ? 1 : 0;
-      return two_tuples_on(decomposition, inX, account);
-    };
-    if (splitsOn({nullptr, nullptr})) return withWork(std::move(account));
-    std::vector<std::uint32_t> holders(nameCount, 0);
-    for (int j = 0; j < schemas; ++j)
-      for (NameId id : decomposition.ids(j)) ++holders[id];
-    std::vector<NameId> seed;
-    constexpr std::size_t kSeeds = 8;
-    for (std::size_t k = 0; k < reaching.size() && k < kSeeds; ++k) {
-      seed.clear();
-      for (NameId id : decomposition.ids(reaching[k]))
-        if (holders[id] > 1) seed.push_back(id);
-      if (splitsOn({seed.data(), seed.data() + seed.size()})) return withWork(std::move(account));
+  const bool largeTableau = cells > shortcuts.chasedCells;
+  std::vector<char> inX;
+  auto splitsOn = [&](IdSpan seed, std::int64_t& spent) {
+    if (closure->coversAll(seed, spent)) return false;  // nothing of the schemas outside
+    inX.resize(nameCount);
+    for (NameId id = 0; id < nameCount; ++id) inX[id] = closure->reached(id) ? 1 : 0;
+    spent -= static_cast<std::int64_t>(nameCount + schemaCells);  // two_tuples_on's pass
+    return two_tuples_on(decomposition, inX, account);
+  };
+  std::vector<std::uint32_t> holders;
+  std::vector<NameId> seed;
+  // Row j against all the others merged: the names it shares with them.
+  auto sharedSeed = [&](int j) {
+    if (holders.empty()) {
+      holders.assign(nameCount, 0);
+      for (int k = 0; k < schemas; ++k)
+        for (NameId id : decomposition.ids(k)) ++holders[id];
     }
+    seed.clear();
+    for (NameId id : decomposition.ids(j))
+      if (holders[id] > 1) seed.push_back(id);
+    return IdSpan{seed.data(), seed.data() + seed.size()};
+  };
+  constexpr std::size_t kSeeds = 8;
+  if (largeTableau) {
+    if (splitsOn({nullptr, nullptr}, budget)) return withWork(std::move(account));
+    for (std::size_t k = 0; k < reaching.size() && k < kSeeds; ++k)
+      if (splitsOn(sharedSeed(reaching[k]), budget)) return withWork(std::move(account));
   }
 
   // The chase fills at least every cell, and on a large tableau far more
@@ -292,6 +302,27 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
     std::int64_t chaseBudget = 16 * static_cast<std::int64_t>(cells);
     if (pairwise->complete(reaching.front(), chaseBudget, steps))
       return withWork(lossless_by(reaching.front(), std::move(steps)));
+  }
+
+  // Before the chase, which meets every dependency in every row, the
+  // other rows' shared names are tried too, on a budget of sixteen times
+  // the cells, as the growth before: a row whose names outside that
+  // closure are all its own splits from the others there. Rows with fewer
+  // shared names first, as their closures leave more of their own names
+  // outside (random problems over small schemas, whose chase took minutes
+  // and gigabytes, split at one of the first few).
+  if (largeTableau) {
+    std::vector<char> tried(static_cast<std::size_t>(schemas), 0);
+    for (std::size_t k = 0; k < reaching.size() && k < kSeeds; ++k)
+      tried[static_cast<std::size_t>(reaching[k])] = 1;
+    std::vector<std::pair<std::size_t, int>> bySharedNames;  // (shared names, row)
+    for (int j = 0; j < schemas; ++j)
+      if (!tried[static_cast<std::size_t>(j)]) bySharedNames.emplace_back(sharedSeed(j).size(), j);
+    std::sort(bySharedNames.begin(), bySharedNames.end());
+    std::int64_t splitBudget = 16 * static_cast<std::int64_t>(cells);
+    for (std::size_t k = 0; k < bySharedNames.size() && splitBudget > 0; ++k)
+      if (splitsOn(sharedSeed(bySharedNames[k].second), splitBudget))
+        return withWork(std::move(account));
   }
 
   TableauChase chase(decomposition, *index, inSchemas, schemaNames);
