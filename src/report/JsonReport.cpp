@@ -165,7 +165,7 @@ class JsonWriter {
     for (int first = 1; first < count; first += kBlocksARound * kBlock) {
       // Block 0 of the round here, each later block that holds no lost
       // dependency on a side thread; then each in turn is appended.
-      std::optional<SideThread> sides[kBlocksARound];
+      std::array<std::optional<SideThread>, kBlocksARound> threads;
       for (int b = 1; b < kBlocksARound; ++b) {
         const int begin = std::min(first + b * kBlock, count);
         const int end = std::min(begin + kBlock, count);
@@ -174,17 +174,18 @@ class JsonWriter {
           continue;
         Side& side = *sides_[static_cast<std::size_t>(b - 1)];
         side.stream.clear();
-        sides[b].emplace(
+        threads[static_cast<std::size_t>(b)].emplace(
             [&side, &accounts, begin, end] { side.pieces.preserved(accounts, begin, end); });
       }
       for (int b = 0; b < kBlocksARound; ++b) {
         const int begin = std::min(first + b * kBlock, count);
         const int end = std::min(begin + kBlock, count);
-        if (!sides[b]) {
+        std::optional<SideThread>& thread = threads[static_cast<std::size_t>(b)];
+        if (!thread) {
           writeRange(accounts, begin, end);
           continue;
         }
-        sides[b]->join();
+        thread->join();
         out_.raw(sides_[static_cast<std::size_t>(b - 1)]->stream.text());
       }
     }
