@@ -21,9 +21,9 @@
 #include "report/Failure.h"
 #include "report/JsonNames.h"
 #include "report/JsonReport.h"
-#include "report/TextStream.h"
 #include "report/NameText.h"
 #include "report/Report.h"
+#include "report/TextStream.h"
 
 namespace depkeep {
 namespace {
