@@ -49,6 +49,21 @@ bool check(const reference::Problem& expected, const Problem& problem, const Ana
   return analysis.preserved;
 }
 
+// A left side as a set: sorted, each name once.
+void as_set(reference::Names& side) {
+  std::sort(side.begin(), side.end());
+  side.erase(std::unique(side.begin(), side.end()), side.end());
+}
+
+// check() of `expected` as written, then with every walk remembered, so
+// that a side taken too early would take in a Z.
+void check_with_every_walk_remembered(const reference::Problem& expected) {
+  const std::string text = reference::to_text(expected);
+  const Problem problem = read_problem(text);
+  check(expected, problem, analyze(problem), text);
+  check(expected, problem, analyze_with_memo_after(problem, 0), text);
+}
+
 // Names in many schemas, and dependencies written many times over them:
 // the answer for one set of names is found once and given again, and must
 // name a schema that holds it, or none (H4 shares a schema with no other).
@@ -94,15 +109,10 @@ TEST(CertificatePropertyTest, HubNamesInManyLeftSides) {
       reference::Fd fd{{hubs[random() % 3]}, {a(1 + random() % n)}};
       if (random() % 2) fd.left.push_back(hubs[random() % 3]);
       fd.left.push_back(random() % 3 ? a(1 + random() % n) : "B" + std::to_string(random() % 60));
-      std::sort(fd.left.begin(), fd.left.end());
-      fd.left.erase(std::unique(fd.left.begin(), fd.left.end()), fd.left.end());
+      as_set(fd.left);
       expected.fds.push_back(fd);
     }
-    const std::string text = reference::to_text(expected);
-    const Problem problem = read_problem(text);
-    check(expected, problem, analyze(problem), text);
-    // Every walk remembered: a side taken too early would take in a Z.
-    check(expected, problem, analyze_with_memo_after(problem, 0), text);
+    check_with_every_walk_remembered(expected);
   }
 }
 
@@ -124,14 +134,10 @@ TEST(CertificatePropertyTest, SidesOfHubsAloneHaveValidCertificates) {
     for (int d = 0; d < 400; ++d) {
       reference::Fd fd{{a(1), some(2)}, {random() % 5 ? some(2) : "T"}};
       if (random() % 2) fd.left.push_back(some(2));
-      std::sort(fd.left.begin(), fd.left.end());
-      fd.left.erase(std::unique(fd.left.begin(), fd.left.end()), fd.left.end());
+      as_set(fd.left);
       expected.fds.push_back(fd);
     }
-    const std::string text = reference::to_text(expected);
-    const Problem problem = read_problem(text);
-    check(expected, problem, analyze(problem), text);
-    check(expected, problem, analyze_with_memo_after(problem, 0), text);
+    check_with_every_walk_remembered(expected);
   }
 }
 
