@@ -16,6 +16,7 @@
 #include "design/Closure.h"
 #include "design/Cover.h"
 #include "design/Design.h"
+#include "design/LostDependencies.h"
 #include "design/Repair.h"
 #include "design/Synthesis.h"
 #include "problem/Decomposition.h"

@@ -5,6 +5,7 @@
 
 #include "design/Closure.h"
 #include "design/DesignAccount.h"
+#include "design/WorkLimit.h"
 
 namespace depkeep {
 
@@ -17,16 +18,9 @@ namespace depkeep {
 // `workLimit` work in all.
 bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLimit,
                 std::vector<NameList>& schemas);
-
-// The dependencies of `list` (indexes, ascending) that `schemas` do not
-// preserve: X -> Y is preserved when Y lies in Z, the least set holding X
-// with Z + ((Z & R)+ & R) = Z for every schema R. `closure` closes under
-// a list equivalent to `list` (or `list` itself). Stops, returning false,
-// once the work `closure` has done in all and the walks' own steps (a name
-// taken up, a name of Z or of the schema, the fewer, for each schema
-// visited, a lookup) pass `workLimit`.
-bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list, Closure& closure,
-                       std::uint64_t workLimit, std::vector<int>& lost);
+// The same under a limit that may be lowered meanwhile.
+bool bcnf_split(const NameList& universe, Closure& closure, WorkLimit& limit,
+                std::vector<NameList>& schemas);
 
 }  // namespace depkeep
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -15,16 +16,35 @@
 #include "design/Closure.h"
 #include "design/Cover.h"
 #include "design/Keys.h"
+#include "design/LostDependencies.h"
 #include "design/NormalForms.h"
 #include "design/Repair.h"
 #include "design/SchemaScope.h"
 #include "design/Synthesis.h"
+#include "design/WorkLimit.h"
 #include "problem/Decomposition.h"
 #include "problem/Dependencies.h"
 
 namespace depkeep {
 
 namespace {
+
+// Adds the cover's dependencies to an engine made for them, and readies it.
+void add_cover(const std::vector<CoverDependency>& list, Closure& closure) {
+  for (const CoverDependency& dependency : list)
+    closure.add(dependency.left.data(), dependency.left.data() + dependency.left.size(),
+                &dependency.right, &dependency.right + 1);
+  closure.ready();
+}
+
+// The BCNF design's engine and limit, and whether it finished within the
+// limit it ran under.
+struct BcnfRun {
+  explicit BcnfRun(std::uint64_t mostAllowed) : limit(mostAllowed) {}
+  std::unique_ptr<Closure> engine;
+  WorkLimit limit;
+  bool done = false;
+};
 
 // The dependencies of `closure` whose left side lies in the scope and whose
 // right side adds a name of it, found through `byRight` (the dependencies
@@ -158,8 +178,9 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   // On a large problem the cover's candidates are listed on a thread of
   // their own while the closure is built; each takes a while, and neither
   // needs the other.
+  const bool threads = limits.sideThreads && dependencies.count() >= kWorthASideThread;
   std::optional<SideThread> listing;
-  if (dependencies.count() >= kWorthASideThread) {
+  if (threads) {
     listing.emplace([&] { account.cover = cover_candidates(dependencies); });
   } else {
     account.cover = cover_candidates(dependencies);
@@ -176,10 +197,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   // Everything else closes under the cover when there is one: equivalent,
   // and smaller.
   Closure cover(nameCount);
-  for (const CoverDependency& dependency : account.cover)
-    cover.add(dependency.left.data(), dependency.left.data() + dependency.left.size(),
-              &dependency.right, &dependency.right + 1);
-  cover.ready();
+  add_cover(account.cover, cover);
   Closure& closure = account.coverDone ? cover : original;
   // Steps the schemas' judgements took outside the closures.
   std::uint64_t judged = 0;
@@ -196,6 +214,28 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     design.budgetSpent = true;
     return design;
   };
+
+  account.universe.resize(nameCount);
+  for (std::size_t a = 0; a < nameCount; ++a) account.universe[a] = static_cast<NameId>(a);
+  // The BCNF design closes on an engine of its own, fresh from the cover,
+  // so that on a large problem it runs beside the rest of the account. Its
+  // limit depends on what the rest spends: until that is known it runs
+  // under the most the limit can be, and its answer is then taken as the
+  // limit, once known, gives it.
+  BcnfRun bcnf(limits.totalBudget - std::min(limits.totalBudget, coverWork));
+  auto designBcnf = [&] {
+    if (account.coverDone) {
+      bcnf.engine = std::make_unique<Closure>(nameCount);
+      add_cover(account.cover, *bcnf.engine);
+    } else {
+      bcnf.engine = std::make_unique<Closure>(dependencies, nameCount);
+    }
+    bcnf.done =
+        bcnf_split(account.universe, *bcnf.engine, bcnf.limit, account.bcnf) &&
+        lost_dependencies(account.bcnf, original, *bcnf.engine, bcnf.limit, account.bcnfLost);
+  };
+  std::optional<SideThread> bcnfAhead;
+  if (threads && !spent()) bcnfAhead.emplace(designBcnf);
 
   const IdLists byRight = IdLists::transposeOf(
       closure.count(), nameCount, [&closure](std::size_t d) { return closure.rightIds(d); });
@@ -228,8 +268,6 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     judged += walked;
   }
 
-  account.universe.resize(nameCount);
-  for (std::size_t a = 0; a < nameCount; ++a) account.universe[a] = static_cast<NameId>(a);
   SchemaScope universe(closure, original, localOf, account.universe.data(),
                        account.universe.data() + nameCount);
   std::uint64_t walked = 0;  // none: the universe holds every dependency
@@ -254,22 +292,29 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     account.repairDone = repair(decomposition, dependencies, found.lostDependencies, found.lossless,
                                 universeKey, closure, budgetLeft(), account.repair);
   }
-  const std::uint64_t other = used() - closure.work();
   // The BCNF design may take what is left, but no more than four times
   // what the account took since the cover, and a million steps: a split
   // along a chain holds all below each link, n^2 names in all, and would
   // spend what is left deciding nothing (8,000 names: four times as long
   // as the schemas' judgements and everything else). The splits that
   // finish on the bench's shapes take less than twice that.
+  const bool bcnfTried = !spent();
   const std::uint64_t bcnfShare = 4 * (used() - coverWork) + (std::uint64_t{1} << 20);
-  const std::uint64_t bcnfLimit = std::min(limits.totalBudget - std::min(limits.totalBudget, other),
-                                           closure.work() + bcnfShare);
-  account.bcnfDone =
-      !spent() && bcnf_split(account.universe, closure, bcnfLimit, account.bcnf) &&
-      lost_dependencies(account.bcnf, original, closure, bcnfLimit, account.bcnfLost);
-  if (!account.bcnfDone) account.bcnf.clear();
+  const std::uint64_t bcnfLimit = bcnfTried ? std::min(budgetLeft(), bcnfShare) : 0;
+  bcnf.limit.lower(bcnfLimit);
+  if (bcnfAhead) {
+    bcnfAhead->join();
+  } else if (bcnfTried) {
+    designBcnf();
+  }
+  account.bcnfDone = bcnfTried && bcnf.done && bcnf.limit.highestChecked() <= bcnfLimit;
+  if (!account.bcnfDone) {
+    account.bcnf.clear();
+    account.bcnfLost.clear();
+  }
+  const std::uint64_t bcnfWork = account.bcnfDone ? bcnf.engine->work() : 0;
   account.complete = account.coverDone && account.synthesisDone && account.repairDone &&
-                     account.bcnfDone && !spent();
+                     account.bcnfDone && !spent() && used() + bcnfWork <= limits.totalBudget;
   return account;
 }
 

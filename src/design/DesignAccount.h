@@ -161,6 +161,9 @@ struct DesignLimits {
   std::uint64_t budget = 20'000'000;
   // Steps the whole account may take, all schemas and designs together.
   std::uint64_t totalBudget = 50'000'000;
+  // Whether a large problem's account may use threads beside the caller's;
+  // the answers are the same either way.
+  bool sideThreads = true;
 };
 
 }  // namespace depkeep
