@@ -20,6 +20,16 @@ class FormJudge {
   }
 
   void run(const std::vector<LocalDependency>& hints, bool hintsCover) {
+    // Hints that imply all that holds, and add no name to their left
+    // sides: only trivial dependencies hold, and the schema is in BCNF (a
+    // schema of many names and no dependency would close each key less a
+    // name to find nothing).
+    if (hintsCover && std::all_of(hints.begin(), hints.end(), [](const LocalDependency& hint) {
+          return hint.right.subsetOf(hint.left);
+        })) {
+      design_.normalForm = NormalForm::kBCNF;
+      return;
+    }
     fromKeys();
     fromHints(hints);
     if (keys_.antikeysKnown) fromAntikeys();
@@ -51,10 +61,20 @@ class FormJudge {
     if (std::all_of(design_.fails.begin(), design_.fails.begin() + weakest + 1,
                     [](bool f) { return f; }))
       return;
+    // A name the derivation of A from X does without goes without a
+    // closure of its own: X less it still derives A. The same names go as
+    // when each is tried, in far fewer closures where X is large (a key
+    // of most of a large schema).
+    LocalSet needed = x;
+    if (!budget_.spent()) schema_.reaches(x, a, needed);
     x.forEach([&](std::size_t i) {
+      if (!needed.has(i)) {
+        x.remove(i);
+        return;
+      }
       if (budget_.spent()) return;
       x.remove(i);
-      if (!schema_.reaches(x, a)) x.add(i);
+      if (!schema_.reaches(x, a, needed)) x.add(i);
     });
     Violation violation;
     LocalSet reached = schema_.close(x);

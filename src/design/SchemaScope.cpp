@@ -42,6 +42,15 @@ bool SchemaScope::reaches(const LocalSet& x, std::size_t target) {
   return closure_.reachesInScope(seed(x), names_[target]);
 }
 
+bool SchemaScope::reaches(const LocalSet& x, std::size_t target, LocalSet& support) {
+  // A whole closure, not an answer from a key or a remembered closure: the
+  // derivation is read from it.
+  if (!closure_.reaches(seed(x), names_[target])) return false;
+  support = LocalSet(size());
+  for (NameId a : closure_.support(names_[target])) support.add(localOf_[a]);
+  return true;
+}
+
 void SchemaScope::noteKey(const LocalSet& key) {
   if (key.count() == 1) key.forEach([&](std::size_t i) { closure_.markScopeKey(names_[i]); });
 }

@@ -51,6 +51,9 @@ class SchemaScope {
   LocalSet onePerCycle(const LocalSet& x);
   // True when X+ holds the name at place `target`.
   bool reaches(const LocalSet& x, std::size_t target);
+  // The same, and then sets `support` to the names of X that a derivation
+  // of the target uses: X less any other name still reaches it.
+  bool reaches(const LocalSet& x, std::size_t target, LocalSet& support);
   // Notes a key of R: one of one name stops the closures of reaches() and
   // superkey() that reach it.
   void noteKey(const LocalSet& key);
