@@ -157,6 +157,37 @@ TEST(DesignLimitsTest, ACoverThatCannotFinishGivesUpEarly) {
   }
 }
 
+TEST(DesignLimitsTest, AWideLeftSideIsReducedWithinTheLimit) {
+  // X1 ... Xn -> Y: trying each left name for extraneous costs a closure
+  // of n names, and the limit was checked only between dependencies, so
+  // one such side took n^2 steps whatever the limit. With X1 -> Y beside
+  // it, the derivation of Y uses X1 alone, and the rest go at once.
+  const int n = 3000;
+  std::string wide;
+  for (int i = 1; i <= n; ++i) wide += (i > 1 ? ", X" : "X") + std::to_string(i);
+  wide += " -> Y\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool done;
+    std::size_t coverSize;  // when done
+  } cases[] = {
+      {"needs every name", "(Y)\n\n" + wide, false, 0},
+      {"one name derives it", "(Y)\n\n" + wide + "X1 -> Y\n", true, 1},
+  };
+  const std::uint64_t limit = 1'000'000;
+  for (const auto& c : cases) {
+    const Problem problem = read_problem(c.text);
+    Closure closure(*problem.dependencies, problem.decomposition->table()->size());
+    std::vector<CoverDependency> cover;
+    CoverRun run;
+    EXPECT_EQ(minimal_cover(*problem.dependencies, closure, limit, cover, run), c.done) << c.what;
+    // One closure past the limit at most.
+    EXPECT_LE(closure.work() + run.ownWork, limit + 4 * n) << c.what;
+    EXPECT_EQ(cover.size(), c.coverSize) << c.what;
+  }
+}
+
 TEST(DesignLimitsTest, ACoverCutShortLeavesTheSchemasHalfTheBudget) {
   // Dense random dependencies over 200 names: the cover's closures cost
   // far more than the schemas', which stop at their 30 names. A cover that

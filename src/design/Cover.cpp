@@ -98,11 +98,44 @@ bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit, std::uin
         dependency.left.clear();
       continue;
     }
-    for (std::size_t i = dependency.left.size(); i-- > 0;) {
-      NameList without = dependency.left;
-      without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
-      if (closure.reaches(without, dependency.right)) dependency.left = std::move(without);
+    // Once the rest of the side derives the right one, a name that
+    // derivation does without goes without a closure of its own: the rest
+    // still derives it. The same names go as when each is tried, never
+    // with more closures, and a wide side with a narrow derivation inside
+    // costs a few, not one a name. One that needs a closure a name is
+    // checked against the limit name by name.
+    // Reading a derivation costs what it holds: on a side of a few names
+    // each is tried.
+    constexpr std::size_t kWide = 16;
+    const NameList& left = dependency.left;  // ascending
+    std::vector<bool> kept(left.size(), true), needed(left.size(), true);
+    NameList seed;
+    auto derives = [&](std::size_t without) {
+      seed.clear();
+      for (std::size_t k = 0; k < left.size(); ++k)
+        if (kept[k] && k != without) seed.push_back(left[k]);
+      if (!closure.reaches(seed, dependency.right)) return false;
+      if (left.size() <= kWide) return true;
+      needed.assign(left.size(), false);
+      for (NameId a : closure.support(dependency.right))
+        needed[static_cast<std::size_t>(std::lower_bound(left.begin(), left.end(), a) -
+                                        left.begin())] = true;
+      return true;
+    };
+    for (std::size_t i = left.size(); i-- > 0;) {
+      if (needed[i]) {
+        if (closure.work() > workLimit) {
+          cover.clear();
+          return false;
+        }
+        if (!derives(i)) continue;
+      }
+      kept[i] = false;
     }
+    NameList reduced;
+    for (std::size_t k = 0; k < left.size(); ++k)
+      if (kept[k]) reduced.push_back(left[k]);
+    dependency.left = std::move(reduced);
   }
   drop_repeats(cover);
   // Dependencies that the others imply, dropped one at a time in order.
