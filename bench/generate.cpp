@@ -38,6 +38,7 @@
 //   hubsides  a chain Ai -> Ai+1 in schemas {Ai, Ai+1} of n/100 names, and
 //             n dependencies A1 Aj Ak -> An at random: every name of every
 //             left side lies in many of them, A1 in all
+//   widekey   one schema {X1 ... Xn, Y} and X1 ... Xn -> Y
 //   keypairs  one schema of n pairs: Ai -> Bi and Bi -> Ai, so 2^n keys
 //   dense     n random dependencies (left 1-3, right 1-2) over 200 names,
 //             20 schemas of 30 names
@@ -312,6 +313,16 @@ void hubs(long n) {
   }
 }
 
+// One schema of n names X1 ... Xn and Y, and X1 ... Xn -> Y: reducing
+// the left side tries each name with a closure of the rest, and judging
+// the schema tries each name of its key.
+void wide_key(long n) {
+  out += '(';
+  for (long i = 1; i <= n; ++i) out += named('X', i) + ", ";
+  out += "Y)\n\n";
+  for (long i = 1; i <= n; ++i) out += named('X', i) + (i < n ? ", " : " -> Y\n");
+}
+
 // n schemas (Ai, Bi) with Ai -> Bi: the design account's BCNF split of
 // the universe peels one pair off at a time, each off a schema of up to 2n
 // names.
@@ -463,7 +474,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
-        "funnel|ring|star|hashflood|hubs|hubsides|peel|lefthub|targethub|lonering|keypairs|dense|"
+        "funnel|ring|star|hashflood|hubs|hubsides|peel|widekey|lefthub|targethub|lonering|keypairs|"
+        "dense|"
         "giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated|lossy]\n");
     return 2;
@@ -530,6 +542,8 @@ int main(int argc, char** argv) {
     hub_sides(n, random);
   } else if (family == "peel") {
     peel(n);
+  } else if (family == "widekey") {
+    wide_key(n);
   } else if (family == "lonering") {
     lone_ring(n);
   } else if (family == "lefthub") {
