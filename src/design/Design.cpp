@@ -236,6 +236,12 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   };
   std::optional<SideThread> bcnfAhead;
   if (threads && !spent()) bcnfAhead.emplace(designBcnf);
+  // A failure of the rest stops the split at its next check, rather than
+  // at the most it may spend.
+  struct StopOnLeaving {
+    WorkLimit& limit;
+    ~StopOnLeaving() { limit.lower(0); }
+  } stopOnLeaving{bcnf.limit};
 
   const IdLists byRight = IdLists::transposeOf(
       closure.count(), nameCount, [&closure](std::size_t d) { return closure.rightIds(d); });
