@@ -50,7 +50,7 @@ int run(const depkeep::Options& options) {
   // they are found beside the deciders.
   std::vector<depkeep::ProblemWarning> warnings;
   std::optional<depkeep::SideThread> warning;
-  if (accounting && problem.dependencies->count() >= depkeep::kWorthASideThread)
+  if (accounting && depkeep::worth_side_threads(problem))
     warning.emplace([&] { warnings = depkeep::problem_warnings(text, problem); });
   const depkeep::Analysis analysis =
       accounting ? depkeep::analyze(problem, limits) : depkeep::Analysis{};

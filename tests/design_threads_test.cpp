@@ -51,7 +51,7 @@ TEST(DesignThreadsTest, ABcnfDesignRunAheadTakesTheLimitItIsGiven) {
   } cases[] = {{"pairs", pairs, true}, {"hub", hub, true}, {"rings", rings, false}};
   for (const auto& c : cases) {
     const Problem problem = read_problem(c.text);
-    ASSERT_GE(problem.dependencies->count(), 2048) << c.what;
+    ASSERT_TRUE(worth_side_threads(problem)) << c.what;
     auto account = [&](std::uint64_t budget, bool sideThreads) {
       DesignLimits limits;
       limits.totalBudget = budget;

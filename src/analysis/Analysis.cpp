@@ -29,7 +29,7 @@ DesignFacts facts_of(const Analysis& analysis) {
 Analysis analyze(const Problem& problem, const DesignLimits& limits) {
   // The design account needs the other deciders' facts only for its
   // repair, so on a large problem it starts at once, on a second core.
-  if (problem.dependencies->count() < kWorthASideThread) {
+  if (!worth_side_threads(problem)) {
     Analysis analysis = analyze_before_design(problem);
     add_design(problem, analysis, limits);
     return analysis;
@@ -63,7 +63,7 @@ Analysis analyze_before_design(const Problem& problem) {
     analysis.lossless = decide_lossless(*problem.decomposition, *problem.dependencies);
   };
   std::optional<SideThread> lossless;
-  if (problem.dependencies->count() >= kWorthASideThread) lossless.emplace(decideLossless);
+  if (worth_side_threads(problem)) lossless.emplace(decideLossless);
   analysis.dependencies =
       PreservationEngine(*problem.decomposition, *problem.dependencies).accountForAll();
   for (const DependencyAccount& account : analysis.dependencies)

@@ -7,10 +7,6 @@
 
 namespace depkeep {
 
-// Below this many dependencies a problem's parts are done one after the
-// other: starting a thread would cost more than it saves.
-constexpr int kWorthASideThread = 2048;
-
 // Work done on a thread of its own while the caller goes on. Where no
 // thread can start (the page's WebAssembly, or a process at its limit),
 // the work runs in the caller when joined, so the result is the same.

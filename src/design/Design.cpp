@@ -24,6 +24,7 @@
 #include "design/WorkLimit.h"
 #include "problem/Decomposition.h"
 #include "problem/Dependencies.h"
+#include "problem/Problem.h"
 
 namespace depkeep {
 
@@ -178,7 +179,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   // On a large problem the cover's candidates are listed on a thread of
   // their own while the closure is built; each takes a while, and neither
   // needs the other.
-  const bool threads = limits.sideThreads && dependencies.count() >= kWorthASideThread;
+  const bool threads = limits.sideThreads && worth_side_threads(decomposition, dependencies);
   std::optional<SideThread> listing;
   if (threads) {
     listing.emplace([&] { account.cover = cover_candidates(dependencies); });

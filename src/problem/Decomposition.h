@@ -41,6 +41,8 @@ class Decomposition {
     return {ids_.data() + begin_[static_cast<std::size_t>(index)],
             ids_.data() + begin_[static_cast<std::size_t>(index) + 1]};
   }
+  // The names of every schema, a name each time a schema holds it.
+  std::size_t namesWritten() const { return ids_.size(); }
 
   // True when every dependency of `dependencies` is preserved: implied by
   // the dependencies that can be enforced inside the single schemas.

@@ -58,6 +58,8 @@ class Dependencies {
   // without making the records.
   IdSpan leftIds(int index) const { return span(begin_[index], split_[index]); }
   IdSpan rightIds(int index) const { return span(split_[index], begin_[index + 1]); }
+  // The names of every side, a name each time a side holds it.
+  std::size_t namesWritten() const { return ids_.size(); }
 
   // Moves the list onto `names`: each name of its table is interned there,
   // in the order of its id, and the list uses `names` from then on. Reading

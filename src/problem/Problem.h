@@ -17,6 +17,16 @@ struct Problem {
   std::unique_ptr<Dependencies> dependencies;
 };
 
+// Below this many names written in a problem's schemas and dependencies
+// (a name each time it is written), its parts are decided one after the
+// other: threads would cost more than they save. Lines count less than
+// their names: two dependencies may write a hundred thousand names.
+inline constexpr std::size_t kWorthSideThreads = 4096;
+inline bool worth_side_threads(const Decomposition& decomposition,
+                               const Dependencies& dependencies) {
+  return decomposition.namesWritten() + dependencies.namesWritten() >= kWorthSideThreads;
+}
+
 // How large a dependency section must be to be read on a thread of its own.
 inline constexpr std::size_t kReadInParallelFrom = std::size_t{1} << 20;
 
@@ -25,6 +35,10 @@ inline constexpr std::size_t kReadInParallelFrom = std::size_t{1} << 20;
 // first). A dependency section of `parallelFrom` bytes or more is read on a
 // second thread while the decomposition is read; the result is the same.
 Problem read_problem(const std::string& text, std::size_t parallelFrom = kReadInParallelFrom);
+
+inline bool worth_side_threads(const Problem& problem) {
+  return worth_side_threads(*problem.decomposition, *problem.dependencies);
+}
 
 }  // namespace depkeep
 
