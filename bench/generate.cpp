@@ -39,6 +39,7 @@
 //             n dependencies A1 Aj Ak -> An at random: every name of every
 //             left side lies in many of them, A1 in all
 //   widekey   one schema {X1 ... Xn, Y} and X1 ... Xn -> Y
+//   keystar   one schema {K, A1 ... An}, K -> Ai and Ai -> K: every name a key
 //   keypairs  one schema of n pairs: Ai -> Bi and Bi -> Ai, so 2^n keys
 //   dense     n random dependencies (left 1-3, right 1-2) over 200 names,
 //             20 schemas of 30 names
@@ -323,6 +324,17 @@ void wide_key(long n) {
   for (long i = 1; i <= n; ++i) out += named('X', i) + (i < n ? ", " : " -> Y\n");
 }
 
+// One schema {K, A1 ... An}, with K -> Ai and Ai -> K: the synthesis
+// makes a schema {Ai, K} for each i beside {K, A1 ... An}, and each was
+// compared name by name with the long one.
+void key_star(long n) {
+  out += "(K";
+  for (long i = 1; i <= n; ++i) out += ", " + named('A', i);
+  out += ")\n\n";
+  for (long i = 1; i <= n; ++i) out += "K -> " + named('A', i) + "\n";
+  for (long i = 1; i <= n; ++i) out += named('A', i) + " -> K\n";
+}
+
 // n schemas (Ai, Bi) with Ai -> Bi: the design account's BCNF split of
 // the universe peels one pair off at a time, each off a schema of up to 2n
 // names.
@@ -474,7 +486,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
-        "funnel|ring|star|hashflood|hubs|hubsides|peel|widekey|lefthub|targethub|lonering|keypairs|"
+        "funnel|ring|star|hashflood|hubs|hubsides|peel|widekey|keystar|lefthub|targethub|lonering|"
+        "keypairs|"
         "dense|"
         "giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated|lossy]\n");
@@ -544,6 +557,8 @@ int main(int argc, char** argv) {
     peel(n);
   } else if (family == "widekey") {
     wide_key(n);
+  } else if (family == "keystar") {
+    key_star(n);
   } else if (family == "lonering") {
     lone_ring(n);
   } else if (family == "lefthub") {

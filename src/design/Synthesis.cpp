@@ -8,6 +8,20 @@
 
 namespace depkeep {
 
+namespace {
+
+// Whether ascending `outer` holds every name of ascending `inner`: by a
+// merge, or by a search for each name where `outer` is far longer (a
+// schema of two names against one of every name, once for each name).
+bool holds_all(const NameList& outer, const NameList& inner) {
+  if (inner.size() * 16 < outer.size())
+    return std::all_of(inner.begin(), inner.end(),
+                       [&](NameId a) { return std::binary_search(outer.begin(), outer.end(), a); });
+  return std::includes(outer.begin(), outer.end(), inner.begin(), inner.end());
+}
+
+}  // namespace
+
 void drop_contained(std::vector<NameList>& schemas, std::size_t nameCount) {
   // The schemas by name, so that only schemas sharing a schema's rarest
   // name are compared with it.
@@ -31,7 +45,7 @@ void drop_contained(std::vector<NameList>& schemas, std::size_t nameCount) {
       const NameList& outer = schemas[t];
       if (outer.size() < inner.size()) continue;
       if (outer.size() == inner.size() && t > s) continue;  // the first of equal ones stays
-      if (std::includes(outer.begin(), outer.end(), inner.begin(), inner.end())) {
+      if (holds_all(outer, inner)) {
         keep[s] = false;
         break;
       }
