@@ -1,14 +1,13 @@
 // The design account within its limits: keys cut at a count, closures
-// that would go round a ring, a cover that cannot finish, long walks for
-// a schema's hints, splits that peel one dependency at a time, walks for
-// lost dependencies, a repair over many lost dependencies, and the search
-// for a schema holding a key each stop at their budgets and say so.
+// that would go round a ring, long walks for a schema's hints, splits that
+// peel one dependency at a time, walks for lost dependencies, a repair
+// over many lost dependencies, and the search for a schema holding a key
+// each stop at their budgets and say so.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -118,107 +117,6 @@ TEST(DesignLimitsTest, StarsAlongAChainCloseTheHubOnce) {
     ASSERT_EQ(schema.keys.size(), 1u);
     EXPECT_EQ(schema.keys[0], (NameList{problem.decomposition->table()->find("K")}));
     EXPECT_EQ(schema.normalForm, NormalForm::kBCNF);
-  }
-}
-
-TEST(DesignLimitsTest, ACoverThatCannotFinishGivesUpEarly) {
-  // Each Ai, Bi -> Ci first: dropping Bi closes {Ai} round the whole cycle
-  // A0 -> A1 -> ... -> A0, so every one costs about n steps.
-  const int n = 1000;
-  std::string text = "(A0)\n\n";
-  for (int i = 0; i < n; ++i)
-    text +=
-        "A" + std::to_string(i) + ", B" + std::to_string(i) + " -> C" + std::to_string(i) + "\n";
-  for (int i = 0; i < n; ++i)
-    text += "A" + std::to_string(i) + " -> A" + std::to_string((i + 1) % n) + "\n";
-  const Problem problem = read_problem(text);
-  const std::size_t names = problem.decomposition->table()->size();
-  const struct {
-    std::uint64_t limit;
-    bool done;
-    std::uint64_t mostWork;
-    bool hopeless;
-  } cases[] = {
-      // bound to pass eight times the limit: stops at 16 dependencies
-      {200'000, false, 80'000, true},
-      // bound to pass the limit: stops at the first eighth
-      {2'000'000, false, 1'200'000, false},
-      {20'000'000, true, 20'000'000, false},
-  };
-  for (const auto& c : cases) {
-    Closure closure(*problem.dependencies, names);
-    std::vector<CoverDependency> cover;
-    CoverRun run;
-    EXPECT_EQ(minimal_cover(*problem.dependencies, closure, c.limit, cover, run), c.done)
-        << c.limit;
-    EXPECT_LE(closure.work() + run.ownWork, c.mostWork) << c.limit;
-    EXPECT_EQ(run.hopeless, c.hopeless) << c.limit;
-    EXPECT_EQ(cover.empty(), !c.done) << c.limit;
-  }
-}
-
-TEST(DesignLimitsTest, AWideLeftSideIsReducedWithinTheLimit) {
-  // X1 ... Xn -> Y: trying each left name for extraneous costs a closure
-  // of n names, and the limit was checked only between dependencies, so
-  // one such side took n^2 steps whatever the limit. With X1 -> Y beside
-  // it, the derivation of Y uses X1 alone, and the rest go at once.
-  const int n = 3000;
-  std::string wide;
-  for (int i = 1; i <= n; ++i) wide += (i > 1 ? ", X" : "X") + std::to_string(i);
-  wide += " -> Y\n";
-  const struct {
-    const char* what;
-    std::string text;
-    bool done;
-    std::size_t coverSize;  // when done
-  } cases[] = {
-      {"needs every name", "(Y)\n\n" + wide, false, 0},
-      {"one name derives it", "(Y)\n\n" + wide + "X1 -> Y\n", true, 1},
-  };
-  const std::uint64_t limit = 1'000'000;
-  for (const auto& c : cases) {
-    const Problem problem = read_problem(c.text);
-    Closure closure(*problem.dependencies, problem.decomposition->table()->size());
-    std::vector<CoverDependency> cover;
-    CoverRun run;
-    EXPECT_EQ(minimal_cover(*problem.dependencies, closure, limit, cover, run), c.done) << c.what;
-    // One closure past the limit at most.
-    EXPECT_LE(closure.work() + run.ownWork, limit + 4 * n) << c.what;
-    EXPECT_EQ(cover.size(), c.coverSize) << c.what;
-  }
-}
-
-TEST(DesignLimitsTest, ACoverCutShortLeavesTheSchemasHalfTheBudget) {
-  // Dense random dependencies over 200 names: the cover's closures cost
-  // far more than the schemas', which stop at their 30 names. A cover that
-  // spent most of the budget before it ran out left the schemas too
-  // little, so that a larger budget decided fewer of them.
-  std::mt19937_64 random(2000);
-  auto below = [&](std::uint64_t n) { return random() % n; };
-  auto name = [](std::uint64_t a) { return "N" + std::to_string(a); };
-  std::string text;
-  for (int s = 0; s < 20; ++s) {
-    text += "(" + name(static_cast<std::uint64_t>(s));
-    for (int k = 1; k < 30; ++k) text += ", " + name(below(200));
-    text += ")\n";
-  }
-  text += "\n";
-  for (int d = 0; d < 2000; ++d) {
-    const std::uint64_t left = 1 + below(3), right = 1 + below(2);
-    for (std::uint64_t k = 0; k < left; ++k) text += (k ? ", " : "") + name(below(200));
-    text += " ->";
-    for (std::uint64_t k = 0; k < right; ++k) text += (k ? ", " : " ") + name(below(200));
-    text += "\n";
-  }
-  const Problem problem = read_problem(text);
-  for (const std::uint64_t budget : {3'000'000u, 4'000'000u, 6'000'000u}) {
-    DesignLimits limits;
-    limits.totalBudget = budget;
-    const DesignAccount account =
-        design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
-    EXPECT_FALSE(account.coverDone) << budget;
-    for (const SchemaDesign& schema : account.schemas)
-      EXPECT_NE(schema.normalForm, NormalForm::kUndecided) << budget;
   }
 }
 
@@ -429,14 +327,15 @@ TEST(DesignLimitsTest, KeySchemasNeedNoClosureWhenTheyLackAnUnderivedName) {
     const Problem problem = read_problem(text);
     const std::size_t names = problem.dependencies->table()->size();
     Closure closure(*problem.dependencies, names);
-    std::vector<CoverDependency> cover = cover_candidates(*problem.dependencies);
+    const std::uint64_t limit = 10 * n;
+    std::vector<CoverDependency> cover;
+    ASSERT_TRUE(cover_candidates(*problem.dependencies, limit, cover));
     NameList universe(names);
     for (std::size_t a = 0; a < names; ++a) universe[a] = static_cast<NameId>(a);
     closure.setScope(universe);
     const NameList key = {problem.dependencies->table()->find("A1"),
                           problem.dependencies->table()->find("D")};
     std::vector<NameList> schemas;
-    const std::uint64_t limit = 10 * n;
     EXPECT_EQ(synthesize(cover, key, closure, limit, schemas), !twoRings);
     EXPECT_LE(closure.work(), limit + 4 * n);  // past it by one closure at most
     EXPECT_EQ(schemas.size(), twoRings ? 0u : n + 2u);

@@ -51,8 +51,10 @@ bool bound_to_pass(std::uint64_t before, std::uint64_t work, std::size_t done, s
 
 }  // namespace
 
-std::vector<CoverDependency> cover_candidates(const Dependencies& dependencies) {
-  std::vector<CoverDependency> candidates;
+bool cover_candidates(const Dependencies& dependencies, std::uint64_t nameLimit,
+                      std::vector<CoverDependency>& candidates) {
+  candidates.clear();
+  std::uint64_t listed = 0;
   std::size_t rights = 0;
   for (int d = 0; d < dependencies.count(); ++d) rights += dependencies.rightIds(d).size();
   candidates.reserve(rights);
@@ -64,19 +66,25 @@ std::vector<CoverDependency> cover_candidates(const Dependencies& dependencies) 
     outside.clear();
     for (NameId a : dependencies.rightIds(d))
       if (!std::binary_search(sorted.begin(), sorted.end(), a)) outside.push_back(a);
+    listed += std::uint64_t{sorted.size()} * outside.size();
+    if (listed > nameLimit) {
+      candidates.clear();
+      return false;
+    }
     // The last takes the sorted side itself: millions of small lists are
     // most of the listing's time.
     for (std::size_t k = 0; k + 1 < outside.size(); ++k) candidates.push_back({sorted, outside[k]});
     if (!outside.empty()) candidates.push_back({std::move(sorted), outside.back()});
   }
   drop_repeats(candidates);
-  return candidates;
+  return true;
 }
 
 bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint64_t workLimit,
                    std::vector<CoverDependency>& cover, CoverRun& run) {
-  cover = cover_candidates(dependencies);
-  return reduce_to_minimal_cover(closure, workLimit, workLimit, cover, run);
+  run = CoverRun{};
+  return cover_candidates(dependencies, workLimit, cover) &&
+         reduce_to_minimal_cover(closure, workLimit, workLimit, cover, run);
 }
 
 bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit, std::uint64_t budget,

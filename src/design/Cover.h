@@ -38,7 +38,11 @@ bool minimal_cover(const Dependencies& dependencies, Closure& closure, std::uint
 // `cover`, to the minimal cover, as minimal_cover() does, but judges a
 // pass hopeless against `budget` (a whole budget that `workLimit` is a
 // share of).
-std::vector<CoverDependency> cover_candidates(const Dependencies& dependencies);
+// The list holds a copy of a left side for each of its right names: the
+// first part gives up, returning false and no candidates, once the copies
+// would hold more than `nameLimit` names (X1 ... Xn -> Y1 ... Yn, n^2).
+bool cover_candidates(const Dependencies& dependencies, std::uint64_t nameLimit,
+                      std::vector<CoverDependency>& candidates);
 bool reduce_to_minimal_cover(Closure& closure, std::uint64_t workLimit, std::uint64_t budget,
                              std::vector<CoverDependency>& cover, CoverRun& run);
 

@@ -180,20 +180,24 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   // their own while the closure is built; each takes a while, and neither
   // needs the other.
   const bool threads = limits.sideThreads && worth_side_threads(decomposition, dependencies);
+  // The cover may take half the budget: where it cannot finish, the
+  // schemas and designs still get the rest, and they stop at the names
+  // of a schema where the cover's closures go on. Its list may hold no
+  // more names than that half.
+  const std::uint64_t coverLimit = limits.totalBudget / 2;
+  bool listed = false;
+  auto list = [&] { listed = cover_candidates(dependencies, coverLimit, account.cover); };
   std::optional<SideThread> listing;
   if (threads) {
-    listing.emplace([&] { account.cover = cover_candidates(dependencies); });
+    listing.emplace(list);
   } else {
-    account.cover = cover_candidates(dependencies);
+    list();
   }
   Closure original(dependencies, nameCount);
   if (listing) listing->join();
   CoverRun coverRun;
-  // The cover may take half the budget: where it cannot finish, the
-  // schemas and designs still get the rest, and they stop at the names
-  // of a schema where the cover's closures go on.
-  account.coverDone = reduce_to_minimal_cover(original, limits.totalBudget / 2, limits.totalBudget,
-                                              account.cover, coverRun);
+  account.coverDone = listed && reduce_to_minimal_cover(original, coverLimit, limits.totalBudget,
+                                                        account.cover, coverRun);
   const std::uint64_t coverWork = coverRun.ownWork + original.work();
   // Everything else closes under the cover when there is one: equivalent,
   // and smaller.
