@@ -38,7 +38,8 @@
 //   hubsides  a chain Ai -> Ai+1 in schemas {Ai, Ai+1} of n/100 names, and
 //             n dependencies A1 Aj Ak -> An at random: every name of every
 //             left side lies in many of them, A1 in all
-//   widekey   one schema {X1 ... Xn, Y} and X1 ... Xn -> Y
+//   widekey   one schema {X1 ... Xn, Y} and X1 ... Xn -> Y ("both": n/2
+//             names a side, X1 ... Xm -> Y1 ... Ym)
 //   keystar   one schema {K, A1 ... An}, K -> Ai and Ai -> K: every name a key
 //   keypairs  one schema of n pairs: Ai -> Bi and Bi -> Ai, so 2^n keys
 //   dense     n random dependencies (left 1-3, right 1-2) over 200 names,
@@ -317,11 +318,20 @@ void hubs(long n) {
 // One schema of n names X1 ... Xn and Y, and X1 ... Xn -> Y: reducing
 // the left side tries each name with a closure of the rest, and judging
 // the schema tries each name of its key.
-void wide_key(long n) {
+// ("both": n/2 names a side, X1 ... Xm -> Y1 ... Ym in {X1 ... Ym}:
+// asking for each name of one side whether the other holds it, and
+// listing the left side again for each right name, cost n^2.)
+void wide_key(long n, bool both) {
+  const long m = both ? n / 2 : n;
   out += '(';
-  for (long i = 1; i <= n; ++i) out += named('X', i) + ", ";
-  out += "Y)\n\n";
-  for (long i = 1; i <= n; ++i) out += named('X', i) + (i < n ? ", " : " -> Y\n");
+  for (long i = 1; i <= m; ++i) out += named('X', i) + ", ";
+  if (!both) out += "Y";
+  for (long i = 1; both && i <= m; ++i) out += (i > 1 ? ", " : "") + named('Y', i);
+  out += ")\n\n";
+  for (long i = 1; i <= m; ++i) out += named('X', i) + (i < m ? ", " : " -> ");
+  if (!both) out += "Y";
+  for (long i = 1; both && i <= m; ++i) out += (i > 1 ? ", " : "") + named('Y', i);
+  out += '\n';
 }
 
 // One schema {K, A1 ... An}, with K -> Ai and Ai -> K: the synthesis
@@ -490,7 +500,7 @@ int main(int argc, char** argv) {
         "keypairs|"
         "dense|"
         "giant SIZE "
-        "[broken|reversed|widened|rings|chain|repeated|lossy]\n");
+        "[broken|reversed|widened|rings|chain|repeated|lossy|both]\n");
     return 2;
   }
   const std::string family = argv[1];
@@ -556,7 +566,7 @@ int main(int argc, char** argv) {
   } else if (family == "peel") {
     peel(n);
   } else if (family == "widekey") {
-    wide_key(n);
+    wide_key(n, variant == "both");
   } else if (family == "keystar") {
     key_star(n);
   } else if (family == "lonering") {

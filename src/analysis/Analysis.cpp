@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/SideThread.h"
+#include "base/SpanLookup.h"
 #include "design/Design.h"
 #include "lossless/LosslessJoin.h"
 #include "preserve/PreservationEngine.h"
@@ -84,10 +85,11 @@ void add_design(const Problem& problem, Analysis& analysis, const DesignLimits& 
 std::vector<ProofStep> derivation(const Problem& problem, const DependencyAccount& account,
                                   int index) {
   if (account.heldBy < 0) return account.steps;
-  const IdSpan left = problem.dependencies->leftIds(index);
+  std::vector<std::uint32_t> sorted;
+  const SpanLookup inLeft(problem.dependencies->leftIds(index), sorted);
   ProofStep step{ProofStep::Kind::kSchema, account.heldBy, {}};
   for (NameId a : problem.dependencies->rightIds(index))
-    if (std::find(left.begin(), left.end(), a) == left.end()) step.adds.push_back(a);
+    if (!inLeft.has(a)) step.adds.push_back(a);
   return {step};
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/IdLists.h"
+#include "base/SpanLookup.h"
 #include "design/Synthesis.h"
 #include "design/WorkLimit.h"
 
@@ -117,6 +118,7 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, WorkLimit
   pieces.clear();
   std::vector<std::uint32_t> inS(closure.nameCount(), 0);
   std::uint32_t mark = 0;
+  std::vector<std::uint32_t> sortedLeft;
   std::uint64_t own = 0;
   // The piece's names that no split has dropped.
   auto withoutDropped = [&](NameList& s) {
@@ -168,10 +170,11 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, WorkLimit
       const std::size_t d = listed ? static_cast<std::size_t>(within[next]) : next;
       const IdSpan left = closure.leftIds(d);
       const IdSpan right = closure.rightIds(d);
-      if (!std::all_of(left.begin(), left.end(), [&](NameId a) { return inS[a] == mark; }) ||
-          !std::any_of(right.begin(), right.end(), [&](NameId a) {
-            return inS[a] == mark && std::find(left.begin(), left.end(), a) == left.end();
-          }))
+      if (!std::all_of(left.begin(), left.end(), [&](NameId a) { return inS[a] == mark; }))
+        continue;
+      const SpanLookup inLeft(left, sortedLeft);
+      if (!std::any_of(right.begin(), right.end(),
+                       [&](NameId a) { return inS[a] == mark && !inLeft.has(a); }))
         continue;
       if (superkeyKnown && std::equal(left.begin(), left.end(), superkey.begin(), superkey.end()))
         continue;
@@ -215,7 +218,7 @@ bool split_on_dependencies(const NameList& universe, Closure& closure, WorkLimit
         std::sort(held.begin(), held.end());
       }
       for (NameId a : held) {
-        if (std::find(left.begin(), left.end(), a) != left.end()) continue;
+        if (inLeft.has(a)) continue;
         inS[a] = 0;
         closure.dropFromScope(a);
         --live;

@@ -4,6 +4,7 @@
 
 #include "base/Epoch.h"
 #include "base/IdLists.h"
+#include "base/SpanLookup.h"
 #include "problem/Dependencies.h"
 
 namespace depkeep {
@@ -31,10 +32,11 @@ void Closure::ready() {
   const std::size_t count = split_.size();
   dependencies_.assign(count, DependencyState{});
   derivable_.assign(nameCount_, false);
+  std::vector<std::uint32_t> sorted;
   for (std::size_t d = 0; d < count; ++d) {
-    const IdSpan left = leftIds(d);
+    const SpanLookup inLeft(leftIds(d), sorted);
     for (NameId a : rightIds(d))
-      if (std::find(left.begin(), left.end(), a) == left.end()) derivable_[a] = true;
+      if (!inLeft.has(a)) derivable_[a] = true;
   }
   std::vector<std::uint32_t> watchBegin(nameCount_ + 1, 0);
   for (std::size_t d = 0; d < count; ++d) {
@@ -306,11 +308,11 @@ bool Closure::coversScope(const NameList& seed) {
 bool Closure::impliesWithin(const NameList& names) {
   close(names);
   // The seed is `names`: a name with no cause is one of them.
+  std::vector<std::uint32_t> sorted;
   auto addsOne = [&](std::uint32_t d) {
-    const IdSpan left = leftIds(d);
+    const SpanLookup inLeft(leftIds(d), sorted);
     for (NameId b : rightIds(d))
-      if (nameStates_[b].cause < 0 && std::find(left.begin(), left.end(), b) == left.end())
-        return true;
+      if (nameStates_[b].cause < 0 && !inLeft.has(b)) return true;
     return false;
   };
   for (std::uint32_t d : emptyLeft_)

@@ -5,6 +5,7 @@
 
 #include "base/AdbException.h"
 #include "base/DisjointSets.h"
+#include "base/SpanLookup.h"
 #include "problem/Decomposition.h"
 
 namespace depkeep {
@@ -62,14 +63,17 @@ bool EngineIndex::someTargetOutOfReach(const std::vector<Id>& hard) const {
     return holders.empty() ? kNoGroup : groups.find(*holders.begin());
   };
   std::vector<Id> met;  // the groups that X meets
+  std::vector<std::uint32_t> sortedLeft, sortedMet;
   for (Id d : hard) {
     met.clear();
     const IdSpan leftSide = left(d);
     for (Id a : leftSide) met.push_back(groupOf(a));
+    const SpanLookup inLeft(leftSide, sortedLeft);
+    const SpanLookup meets({met.data(), met.data() + met.size()}, sortedMet);
     for (Id a : right(d)) {
-      if (std::find(leftSide.begin(), leftSide.end(), a) != leftSide.end()) continue;
+      if (inLeft.has(a)) continue;
       const Id target = groupOf(a);
-      if (target == kNoGroup || std::find(met.begin(), met.end(), target) == met.end()) return true;
+      if (target == kNoGroup || !meets.has(target)) return true;
     }
   }
   return false;

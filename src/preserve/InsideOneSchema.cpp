@@ -6,6 +6,7 @@
 
 #include "base/Hash.h"
 #include "base/SideThread.h"
+#include "base/SpanLookup.h"
 
 namespace depkeep {
 
@@ -72,22 +73,16 @@ InsideOneSchema::Id InsideOneSchema::decide(Id dependency, std::vector<Id>& toge
   // adds. A side's names are distinct, and so are their engine ids.
   const Dependencies& dependencies = index_.dependencies();
   const int d = static_cast<int>(dependency);
+  const IdSpan left = dependencies.leftIds(d), right = dependencies.rightIds(d);
   together.clear();
-  for (NameId id : dependencies.leftIds(d)) together.push_back(index_.engineId(id));
+  // Room for both sides first: the lookup reads the left side in place.
+  together.reserve(left.size() + right.size());
+  for (NameId id : left) together.push_back(index_.engineId(id));
   const std::size_t leftSize = together.size();
-  constexpr std::size_t kScanned = 16;  // up to this many left names, a scan is cheaper
-  if (leftSize > kScanned) {
-    sortedLeft.assign(together.begin(), together.end());
-    std::sort(sortedLeft.begin(), sortedLeft.end());
-  }
-  auto inLeft = [&](Id a) {
-    if (leftSize > kScanned) return std::binary_search(sortedLeft.begin(), sortedLeft.end(), a);
-    const auto leftEnd = together.begin() + static_cast<std::ptrdiff_t>(leftSize);
-    return std::find(together.begin(), leftEnd, a) != leftEnd;
-  };
-  for (NameId id : dependencies.rightIds(d)) {
+  const SpanLookup inLeft({together.data(), together.data() + leftSize}, sortedLeft);
+  for (NameId id : right) {
     const Id a = index_.engineId(id);
-    if (!inLeft(a)) together.push_back(a);
+    if (!inLeft.has(a)) together.push_back(a);
   }
   if (together.size() == leftSize) return kTrivially;  // the right side adds nothing
   const IdLists& schemasOf = index_.schemasByName();
