@@ -61,12 +61,15 @@ class FormJudge {
     if (std::all_of(design_.fails.begin(), design_.fails.begin() + weakest + 1,
                     [](bool f) { return f; }))
       return;
-    // A name the derivation of A from X does without goes without a
-    // closure of its own: X less it still derives A. The same names go as
-    // when each is tried, in far fewer closures where X is large (a key
-    // of most of a large schema).
+    // On a large X (a key of most of a large schema), a name the
+    // derivation of A from X does without goes without a closure of its
+    // own: X less it still derives A. The same names go as when each is
+    // tried, in far fewer closures. On a few names each is tried, as
+    // reading a derivation costs a closure more.
+    constexpr std::size_t kWide = 16;
+    const bool wide = x.count() > kWide;
     LocalSet needed = x;
-    if (!budget_.spent()) schema_.reaches(x, a, needed);
+    if (wide && !budget_.spent()) schema_.reaches(x, a, needed);
     x.forEach([&](std::size_t i) {
       if (!needed.has(i)) {
         x.remove(i);
@@ -74,7 +77,7 @@ class FormJudge {
       }
       if (budget_.spent()) return;
       x.remove(i);
-      if (!schema_.reaches(x, a, needed)) x.add(i);
+      if (!(wide ? schema_.reaches(x, a, needed) : schema_.reaches(x, a))) x.add(i);
     });
     Violation violation;
     LocalSet reached = schema_.close(x);
