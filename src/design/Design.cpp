@@ -176,10 +176,6 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
                              std::shared_future<DesignFacts> facts, const DesignLimits& limits) {
   DesignAccount account;
   const std::size_t nameCount = decomposition.table()->size();
-  // On a large problem the cover's candidates are listed on a thread of
-  // their own while the closure is built; each takes a while, and neither
-  // needs the other.
-  const bool threads = limits.sideThreads && worth_side_threads(decomposition, dependencies);
   // The cover may take half the budget: where it cannot finish, the
   // schemas and designs still get the rest, and they stop at the names
   // of a schema where the cover's closures go on. Its list may hold no
@@ -187,6 +183,10 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   const std::uint64_t coverLimit = limits.totalBudget / 2;
   bool listed = false;
   auto list = [&] { listed = cover_candidates(dependencies, coverLimit, account.cover); };
+  // On a large problem the cover's candidates are listed on a thread of
+  // their own while the closure is built; each takes a while, and neither
+  // needs the other.
+  const bool threads = limits.sideThreads && worth_side_threads(decomposition, dependencies);
   std::optional<SideThread> listing;
   if (threads) {
     listing.emplace(list);
