@@ -18,6 +18,7 @@
 #include "design/LostDependencies.h"
 #include "design/Repair.h"
 #include "design/Synthesis.h"
+#include "design/WorkLimit.h"
 #include "problem/Decomposition.h"
 #include "problem/Dependencies.h"
 #include "problem/Problem.h"
@@ -218,8 +219,9 @@ TEST(DesignLimitsTest, BcnfSplitsStopAtTheirLimit) {
     const Closure list(*problem.dependencies, names);
     std::vector<NameList> schemas;
     std::vector<int> lost;
-    const bool done = bcnf_split(universe, closure, c.limit, schemas) &&
-                      lost_dependencies(schemas, list, closure, c.limit, lost);
+    WorkLimit limit(c.limit);
+    const bool done = bcnf_split(universe, closure, limit, schemas) &&
+                      lost_dependencies(schemas, list, closure, limit, lost);
     EXPECT_EQ(done, c.done) << c.limit;
     EXPECT_EQ(schemas.size(), c.schemas) << c.limit;
     if (done) {
@@ -268,7 +270,8 @@ TEST(DesignLimitsTest, LostDependenciesPayForTheirWalks) {
     const Closure list(*problem.dependencies, names);
     Closure closure(*problem.dependencies, names);
     std::vector<int> lost;
-    EXPECT_EQ(lost_dependencies(schemas, list, closure, c.limit, lost), c.done) << c.what;
+    WorkLimit limit(c.limit);
+    EXPECT_EQ(lost_dependencies(schemas, list, closure, limit, lost), c.done) << c.what;
     if (c.done) {
       EXPECT_EQ(lost, &c.text == &sameLeft ? lostZ : std::vector<int>{}) << c.what;
     }

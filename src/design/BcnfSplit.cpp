@@ -269,10 +269,4 @@ bool bcnf_split(const NameList& universe, Closure& closure, WorkLimit& limit,
   return true;
 }
 
-bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLimit,
-                std::vector<NameList>& schemas) {
-  WorkLimit limit(workLimit);
-  return bcnf_split(universe, closure, limit, schemas);
-}
-
 }  // namespace depkeep

@@ -14,11 +14,8 @@ namespace depkeep {
 // Fischer: shrink Z while a pair A, B has A in (Y - AB)+ (dropping B),
 // which leaves a schema Y in BCNF; when that shrank, Y - A -> A holds for
 // the last such A, so Z splits losslessly into Y and Z - A.
-// Stops, returning false and no schemas, once `closure` has done
-// `workLimit` work in all.
-bool bcnf_split(const NameList& universe, Closure& closure, std::uint64_t workLimit,
-                std::vector<NameList>& schemas);
-// The same under a limit that may be lowered meanwhile.
+// Stops, returning false and no schemas, once `closure` has done more work
+// in all than `limit` allows (which may be lowered meanwhile).
 bool bcnf_split(const NameList& universe, Closure& closure, WorkLimit& limit,
                 std::vector<NameList>& schemas);
 

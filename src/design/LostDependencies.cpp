@@ -136,10 +136,4 @@ bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list
   return true;
 }
 
-bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list, Closure& closure,
-                       std::uint64_t workLimit, std::vector<int>& lost) {
-  WorkLimit limit(workLimit);
-  return lost_dependencies(schemas, list, closure, limit, lost);
-}
-
 }  // namespace depkeep

@@ -1,7 +1,6 @@
 #ifndef DEPKEEP_DESIGN_LOST_DEPENDENCIES_H_
 #define DEPKEEP_DESIGN_LOST_DEPENDENCIES_H_
 
-#include <cstdint>
 #include <vector>
 
 #include "design/Closure.h"
@@ -16,10 +15,8 @@ namespace depkeep {
 // a list equivalent to `list` (or `list` itself). Stops, returning false,
 // once the work `closure` has done in all and the walks' own steps (a name
 // taken up, a name of Z or of the schema, the fewer, for each schema
-// visited, a lookup) pass `workLimit`.
-bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list, Closure& closure,
-                       std::uint64_t workLimit, std::vector<int>& lost);
-// The same under a limit that may be lowered meanwhile.
+// visited, a lookup) pass what `limit` allows (which may be lowered
+// meanwhile).
 bool lost_dependencies(const std::vector<NameList>& schemas, const Closure& list, Closure& closure,
                        WorkLimit& limit, std::vector<int>& lost);
 
