@@ -137,8 +137,9 @@ std::string schemas_on_long_walks(const std::vector<std::string>& lines, int wal
 }
 
 TEST(DesignLimitsTest, WalksForHintsAreCountedAndNotRepeated) {
-  // Each walk reads 20,000 dependencies; the account spends some
-  // 15,000,000 steps on its closures before the first schema.
+  // Each walk reads 20,000 dependencies and their left sides, some 60,000
+  // steps: 300 of them pass the total. The cover gives up within its
+  // first hundred dependencies, so little goes before the first schema.
   const int walk = 20'000;
   const std::vector<std::string> copies(300, "K B");
   std::vector<std::string> distinct;
@@ -161,7 +162,7 @@ TEST(DesignLimitsTest, WalksForHintsAreCountedAndNotRepeated) {
     const Problem problem = read_problem(schemas_on_long_walks(c.lines, walk));
     DesignLimits limits;
     limits.budget = c.budget;
-    limits.totalBudget = 25'000'000;
+    limits.totalBudget = 18'000'000;
     const DesignAccount account =
         design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
     ASSERT_EQ(account.schemas.size(), c.lines.size()) << c.what;

@@ -32,19 +32,24 @@ void drop_repeats(std::vector<CoverDependency>& cover) {
 
 // Whether a pass over `total` dependencies, `done` of them having cost
 // `work` after `before` was spent, is bound to pass `limit`, spread evenly;
-// asked at each eighth of the pass, and, for passing eight times
-// `budget` (`hopeless`), at 16, 32, 64, ... before the first eighth. On
-// problems whose closures reach most names the cover cannot finish, and
-// finding that out only at the limit would spend the whole budget for
-// nothing.
+// asked at each eighth of the pass, and at 16, 32, 64, ... before the
+// first eighth: there for passing eight times `budget` (`hopeless`), or,
+// from 64 on, four times the limit. On problems whose closures reach most
+// names the cover cannot finish, and finding that out only at the limit,
+// or at the first eighth of a long pass, spends the account's budget for
+// nothing (a random problem of 20,000 dependencies spent half of it
+// before its first eighth, on a pass bound to need nine times the limit).
 bool bound_to_pass(std::uint64_t before, std::uint64_t work, std::size_t done, std::size_t total,
                    std::uint64_t limit, std::uint64_t budget, bool& hopeless) {
   const std::size_t eighth = std::max<std::size_t>(total / 8, 1);
   if (done == 0) return false;
   const std::uint64_t projected = before + work * total / done;
-  if (done < eighth && done >= 16 && (done & (done - 1)) == 0 && projected / 8 > budget) {
-    hopeless = true;
-    return true;
+  if (done < eighth && done >= 16 && (done & (done - 1)) == 0) {
+    if (projected / 8 > budget) {
+      hopeless = true;
+      return true;
+    }
+    return done >= 64 && projected / 4 > limit;
   }
   return done % eighth == 0 && projected > limit;
 }

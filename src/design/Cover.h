@@ -18,7 +18,9 @@ class Dependencies;
 // Stops, returning false and an empty cover, once `closure` has done
 // `workLimit` work in all, or sooner, once the work of a pass over the
 // dependencies so far, spread evenly over the whole pass, shows that it
-// would pass `workLimit` (checked at each eighth of the pass).
+// would pass `workLimit` (checked at each eighth of the pass), or four
+// times `workLimit` (checked at 64, 128, ... dependencies, before the
+// first eighth).
 struct CoverRun {
   // The pass that drops implied dependencies closes with an engine of its
   // own: `closure` does not count its work, the budget does.
