@@ -1,7 +1,8 @@
 // The minimal cover within its limits: a pass bound to pass the limit
 // gives up early, a wide left side is reduced closure by closure against
-// the limit, the list of candidates holds no more names than it, and a
-// cover cut short leaves the rest of the account its half of the budget.
+// the limit, a target that no seed can reach costs no closure, the list
+// of candidates holds no more names than it, and a cover cut short leaves
+// the rest of the account its half of the budget.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,9 @@ namespace {
 
 TEST(CoverLimitsTest, ACoverThatCannotFinishGivesUpEarly) {
   // Each Ai, Bi -> Ci first: dropping Bi closes {Ai} round the whole cycle
-  // A0 -> A1 -> ... -> A0, so every one costs about n steps.
+  // A0 -> A1 -> ... -> A0, so every one costs about n steps. (Ci -> Bi
+  // gives Bi: a name that none gives would tell at once that {Ai} cannot
+  // reach Ci.)
   const int n = 1000;
   std::string text = "(A0)\n\n";
   for (int i = 0; i < n; ++i)
@@ -30,6 +33,7 @@ TEST(CoverLimitsTest, ACoverThatCannotFinishGivesUpEarly) {
         "A" + std::to_string(i) + ", B" + std::to_string(i) + " -> C" + std::to_string(i) + "\n";
   for (int i = 0; i < n; ++i)
     text += "A" + std::to_string(i) + " -> A" + std::to_string((i + 1) % n) + "\n";
+  for (int i = 0; i < n; ++i) text += "C" + std::to_string(i) + " -> B" + std::to_string(i) + "\n";
   const Problem problem = read_problem(text);
   const std::size_t names = problem.decomposition->table()->size();
   const struct {
@@ -85,6 +89,30 @@ TEST(CoverLimitsTest, AWideLeftSideIsReducedWithinTheLimit) {
     EXPECT_LE(closure.work() + run.ownWork, limit + 4 * n) << c.what;
     EXPECT_EQ(cover.size(), c.coverSize) << c.what;
   }
+}
+
+TEST(CoverLimitsTest, ATargetWhoseGiversNeedNamesNoneGivesCostsNoClosure) {
+  // A chain Ai, Bi -> Ai+1, Bi+1 with Ai, Bi, Ci -> U beside each link, Ci
+  // given by none: trying Ci for extraneous closed Ai, Bi down the rest of
+  // the chain, and so did dropping Ai, Bi, Ci -> U when the others could
+  // give U: n^2 steps. No seed without some Cj fires a dependency that
+  // gives U.
+  const int n = 2000;
+  std::string text = "(U)\n\n";
+  auto named = [](char c, int i) { return std::string(1, c) + std::to_string(i); };
+  auto side = [&](int i) { return named('A', i) + ", " + named('B', i); };
+  for (int i = 0; i < n; ++i)
+    text += side(i) + " -> " + named('A', i + 1) + ", " + named('B', i + 1) + "\n";
+  for (int i = 0; i < n; ++i) text += side(i) + ", " + named('C', i) + " -> U\n";
+  const Problem problem = read_problem(text);
+  Closure closure(*problem.dependencies, problem.decomposition->table()->size());
+  std::vector<CoverDependency> cover;
+  CoverRun run;
+  const std::uint64_t limit = 100 * n;
+  ASSERT_TRUE(minimal_cover(*problem.dependencies, closure, limit, cover, run));
+  EXPECT_LE(closure.work() + run.ownWork, limit);
+  // Each link's two names and U: none is implied by the rest.
+  EXPECT_EQ(cover.size(), static_cast<std::size_t>(3 * n));
 }
 
 TEST(CoverLimitsTest, ACoverListsNoMoreLeftNamesThanItsLimit) {

@@ -38,6 +38,15 @@ void Closure::ready() {
     for (NameId a : rightIds(d))
       if (!inLeft.has(a)) derivable_[a] = true;
   }
+  freeGivers_.assign(nameCount_, 0);
+  pinnedLeft_.assign(count, 0);
+  for (std::size_t d = 0; d < count; ++d) {
+    const IdSpan left = leftIds(d);
+    pinnedLeft_[d] = static_cast<std::uint32_t>(
+        std::count_if(left.begin(), left.end(), [&](NameId a) { return !derivable_[a]; }));
+    if (pinnedLeft_[d] == 0)
+      for (NameId a : rightIds(d)) ++freeGivers_[a];
+  }
   std::vector<std::uint32_t> watchBegin(nameCount_ + 1, 0);
   for (std::size_t d = 0; d < count; ++d) {
     const IdSpan left = leftIds(d);
@@ -257,6 +266,7 @@ bool Closure::reaches(const NameList& seed, NameId target, bool byKey) {
   const std::uint64_t since = work_;
   start(seed.data(), seed.data() + seed.size());
   if (ranked() && rank_[target] > topRank(seed.data(), seed.data() + seed.size())) return false;
+  if (outOfPinnedReach(seed, target)) return false;
   // A key of the scope reached holds a target in the scope.
   auto found = [&] { return nameStates_[target].reached == epoch_ || (byKey && keyReached_); };
   run(found, Toward::kTarget, target);

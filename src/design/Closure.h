@@ -26,7 +26,9 @@ class Dependencies;
 // that give a name it still looks for: a key of many dependencies is
 // found in every schema of a star at once, not after all it gives. A
 // name looked for that ranks above every name of the seed (names ranked
-// so that none reaches one above it) is out of reach without a closure.
+// so that none reaches one above it) is out of reach without a closure,
+// and so is one whose every giver needs a name that no dependency gives
+// and the seed lacks.
 // And a closure that reaches a key of the scope, once known, holds all the
 // scope.
 // The work done (names taken up plus dependencies counted down) adds up in
@@ -35,7 +37,8 @@ class Closure {
  public:
   // Over the dependencies of a list; `nameCount` bounds their ids.
   Closure(const Dependencies& dependencies, std::size_t nameCount);
-  // Over dependencies given one by one: add() each, then ready().
+  // Over dependencies given one by one: add() each, then ready(). A side
+  // holds no name twice.
   explicit Closure(std::size_t nameCount);
   void add(const NameId* leftFirst, const NameId* leftLast, const NameId* rightFirst,
            const NameId* rightLast);
@@ -186,6 +189,13 @@ class Closure {
   // are ranks.
   void rankByReach();
   bool ranked() const { return !rank_.empty(); }
+  // True when every dependency giving `target` has a name on its left that
+  // no dependency gives (such a name is in a closure only when in its
+  // seed), and no dependency switched on has all such names in `seed`:
+  // then `seed` never reaches `target`, which it does not hold. Counts as
+  // work the dependencies of the seed's names that no dependency gives,
+  // which its closure would count down too.
+  bool outOfPinnedReach(const NameList& seed, NameId target);
   std::uint32_t topRank(const NameId* first, const NameId* last) const;
   void reach(NameId a, int by);
   // Counts one more left name of `d` reached in this closure; true when it
@@ -216,6 +226,13 @@ class Closure {
   std::uint32_t aheadEpoch_ = 0;
   bool giversListed_ = false;
   bool rankTried_ = false;
+  // By name, the dependencies giving it whose left side holds only names
+  // that some dependency gives; by dependency, how many left names none
+  // gives, and a count of those met in the seed, stamped.
+  std::vector<std::uint32_t> freeGivers_;
+  std::vector<std::uint32_t> pinnedLeft_;
+  std::vector<std::uint32_t> pinnedMet_, pinnedMetAt_;
+  std::uint32_t pinnedEpoch_ = 0;
 
   // What a closure reads and stamps of one dependency, together: on a large
   // problem each visit is a cache miss, one instead of several.

@@ -89,6 +89,35 @@ void Closure::rankByReach() {
       [this](std::size_t d) { return rightIds(d); });
 }
 
+bool Closure::outOfPinnedReach(const NameList& seed, NameId target) {
+  if (freeGivers_[target] != 0 || holds(target)) return false;
+  if (pinnedMet_.empty()) {
+    pinnedMet_.assign(count(), 0);
+    pinnedMetAt_.assign(count(), 0);
+  }
+  if (++pinnedEpoch_ == 0) {
+    std::fill(pinnedMetAt_.begin(), pinnedMetAt_.end(), 0);
+    pinnedEpoch_ = 1;
+  }
+  // A name twice in the seed counts twice: then a dependency may seem to
+  // fire, and the closure decides.
+  for (NameId a : seed) {
+    if (derivable_[a]) continue;
+    const NameState& name = nameStates_[a];
+    work_ += name.watchEnd - name.watchBegin;
+    for (std::uint32_t w = name.watchBegin; w < name.watchEnd; ++w) {
+      const std::uint32_t d = watchers_[w];
+      if ((dependencies_[d].leftSize & kOff) != 0) continue;
+      if (pinnedMetAt_[d] != pinnedEpoch_) {
+        pinnedMetAt_[d] = pinnedEpoch_;
+        pinnedMet_[d] = 0;
+      }
+      if (++pinnedMet_[d] == pinnedLeft_[d]) return false;
+    }
+  }
+  return true;
+}
+
 std::uint32_t Closure::topRank(const NameId* first, const NameId* last) const {
   std::uint32_t top = 0;
   for (const NameId* a = first; a != last; ++a) top = std::max(top, rank_[*a]);
