@@ -161,19 +161,29 @@ TEST(LosslessJoinTest, StarIsRefutedByTwoTuplesOnAClosedSet) {
 // Nine rows {K, Ai} reach every name (K -> A1 ... A9, K A1 -> P), so the
 // closures of their shared names cover everything; the row {A1, P}
 // shares only A1, whose closure leaves P, its own name, outside: two
-// tuples agreeing on {A1} refute the join before any chase.
+// tuples agreeing on {A1} refute the join before any chase. Schemas that
+// lie inside the row's, a copy of its line or one less a name, agree with
+// its tuple: they leave P its own (they left every row without a name of
+// its own, and a chase of minutes to large problems written so).
 TEST(LosslessJoinTest, ARowWithANameOfItsOwnSplitsOffBeforeAChase) {
-  std::string text;
-  for (int i = 1; i <= 9; ++i) text += "(K, A" + std::to_string(i) + ")\n";
-  text += "(A1, P)\n\nK -> A1 A2 A3 A4 A5 A6 A7 A8 A9\nK A1 -> P\n";
-  const Problem problem = read_problem(text);
-  const reference::Problem model = model_of(problem);
-  EXPECT_FALSE(reference::lossless_by_chase(model));
-  const LosslessAccount account =
-      decide_lossless(*problem.decomposition, *problem.dependencies, {true, 0});
-  ASSERT_EQ(account.certificate, Certificate::kTwoTuples);
-  EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "");
-  EXPECT_EQ(account.agree.size(), 1u);
+  std::string rows;
+  for (int i = 1; i <= 9; ++i) rows += "(K, A" + std::to_string(i) + ")\n";
+  rows += "(A1, P)\n";
+  std::string copies = rows;
+  for (int i = 1; i <= 9; ++i) copies += "(A" + std::to_string(i) + ")\n";
+  copies += "(P)\n";
+  for (const std::string& schemas : {rows, rows + rows, rows + copies}) {
+    SCOPED_TRACE(schemas);
+    const Problem problem =
+        read_problem(schemas + "\nK -> A1 A2 A3 A4 A5 A6 A7 A8 A9\nK A1 -> P\n");
+    const reference::Problem model = model_of(problem);
+    EXPECT_FALSE(reference::lossless_by_chase(model));
+    const LosslessAccount account =
+        decide_lossless(*problem.decomposition, *problem.dependencies, {true, 0});
+    ASSERT_EQ(account.certificate, Certificate::kTwoTuples);
+    EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "");
+    EXPECT_EQ(account.agree.size(), 1u);
+  }
 }
 
 // A ring is closed by n - 2 short steps; the walk the long way round, from

@@ -11,6 +11,7 @@
 #include "base/StrongComponents.h"
 #include "lossless/DependencyIndex.h"
 #include "lossless/PairwiseJoin.h"
+#include "lossless/SharedNames.h"
 #include "lossless/TableauChase.h"
 #include "lossless/TwoTuples.h"
 #include "problem/Decomposition.h"
@@ -271,25 +272,19 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
     spent -= static_cast<std::int64_t>(nameCount + schemaCells);  // two_tuples_on's pass
     return two_tuples_on(decomposition, inX, account);
   };
-  std::vector<std::uint32_t> holders;
-  std::vector<NameId> seed;
-  // Row j against all the others merged: the names it shares with them.
-  auto sharedSeed = [&](int j) {
-    if (holders.empty()) {
-      holders.assign(nameCount, 0);
-      for (int k = 0; k < schemas; ++k)
-        for (NameId id : decomposition.ids(k)) ++holders[id];
-    }
-    seed.clear();
-    for (NameId id : decomposition.ids(j))
-      if (holders[id] > 1) seed.push_back(id);
-    return IdSpan{seed.data(), seed.data() + seed.size()};
+  // Row j against all the others merged: the names it shares with those
+  // that do not lie inside it.
+  std::optional<SharedNames> shared;
+  auto sharedSeed = [&](int j, std::int64_t& spent) {
+    if (!shared) shared.emplace(decomposition);
+    const std::vector<NameId>& names = shared->of(j, spent);
+    return IdSpan{names.data(), names.data() + names.size()};
   };
   constexpr std::size_t kSeeds = 8;
   if (largeTableau) {
     if (splitsOn({nullptr, nullptr}, budget)) return withWork(std::move(account));
     for (std::size_t k = 0; k < reaching.size() && k < kSeeds; ++k)
-      if (splitsOn(sharedSeed(reaching[k]), budget)) return withWork(std::move(account));
+      if (splitsOn(sharedSeed(reaching[k], budget), budget)) return withWork(std::move(account));
   }
 
   // The chase fills at least every cell, and on a large tableau far more
@@ -315,13 +310,26 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
     std::vector<char> tried(static_cast<std::size_t>(schemas), 0);
     for (std::size_t k = 0; k < reaching.size() && k < kSeeds; ++k)
       tried[static_cast<std::size_t>(reaching[k])] = 1;
+    // A row inside another schema shares all its names, and one that holds
+    // copies of its names' schemas (a line written twice, or less a name)
+    // only what the others hold: counted so, within a budget of a few
+    // passes over the schemas, and past it by every other schema holding
+    // the name, which counts no fewer.
+    if (!shared) shared.emplace(decomposition);
+    std::int64_t orderBudget = 16 * static_cast<std::int64_t>(schemaCells + nameCount);
+    auto sharedCount = [&](int j) -> std::size_t {
+      if (orderBudget > 0) return shared->of(j, orderBudget).size();
+      const IdSpan names = decomposition.ids(j);
+      return static_cast<std::size_t>(std::count_if(
+          names.begin(), names.end(), [&](NameId a) { return shared->holders(a) > 1; }));
+    };
     std::vector<std::pair<std::size_t, int>> bySharedNames;  // (shared names, row)
     for (int j = 0; j < schemas; ++j)
-      if (!tried[static_cast<std::size_t>(j)]) bySharedNames.emplace_back(sharedSeed(j).size(), j);
+      if (!tried[static_cast<std::size_t>(j)]) bySharedNames.emplace_back(sharedCount(j), j);
     std::sort(bySharedNames.begin(), bySharedNames.end());
     std::int64_t splitBudget = 16 * static_cast<std::int64_t>(cells);
     for (std::size_t k = 0; k < bySharedNames.size() && splitBudget > 0; ++k)
-      if (splitsOn(sharedSeed(bySharedNames[k].second), splitBudget))
+      if (splitsOn(sharedSeed(bySharedNames[k].second, splitBudget), splitBudget))
         return withWork(std::move(account));
   }
 
