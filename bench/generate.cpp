@@ -11,7 +11,9 @@
 //             the few dependencies that are not preserved are dropped (to a
 //             fixed point), so that deciding it means checking them all
 //             ("lossy": schemas of 3-6 names, and the lost dependencies
-//             kept)
+//             kept; "copied": lossy, each schema line followed by its
+//             copy less its last name, so that no row has a name that no
+//             other schema holds)
 //   pairs     a chain of n steps whose left sides are pairs: Ai, Bi -> Ai+1
 //             and Ai, Bi -> Bi+1 in the schemas {Ai, Bi, Ai+1} and
 //             {Ai, Bi, Bi+1}, and Ai, Bi -> T for every i, which only the
@@ -147,6 +149,22 @@ void random_family(long dependencies, long names, long schemas, int minWidth, in
     line_end();
   }
   if (broken) out += "A0 -> B1\n";
+}
+
+// Writes after each schema line of `text` the line less its last name.
+std::string with_copies_less_a_name(const std::string& text) {
+  const std::size_t sectionEnd = text.find("\n\n") + 1;
+  std::string result;
+  for (std::size_t at = 0; at < sectionEnd;) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    const std::size_t lastComma = line.rfind(',');
+    result +=
+        line + "\n" + (lastComma == std::string::npos ? line : line.substr(0, lastComma) + ")");
+    result += "\n";
+    at = end + 1;
+  }
+  return result + text.substr(sectionEnd);
 }
 
 // Drops the dependency lines of `text` that are not preserved, until all
@@ -500,7 +518,7 @@ int main(int argc, char** argv) {
         "keypairs|"
         "dense|"
         "giant SIZE "
-        "[broken|reversed|widened|rings|chain|repeated|lossy|both]\n");
+        "[broken|reversed|widened|rings|chain|repeated|lossy|copied|both]\n");
     return 2;
   }
   const std::string family = argv[1];
@@ -526,10 +544,11 @@ int main(int argc, char** argv) {
     random_family(n, n / 2, std::max(1L, n / 100), 300, 300, true, broken, random);
   } else if (family == "random") {
     streaming = false;
-    const bool lossy = variant == "lossy";
+    const bool lossy = variant == "lossy" || variant == "copied";
     random_family(n, std::max(20L, n / 10), std::max(1L, n / 20), lossy ? 3 : 6, lossy ? 6 : 20,
                   false, false, random);
     if (!lossy) out = keep_preserved(out);
+    if (variant == "copied") out = with_copies_less_a_name(out);
     if (broken) {
       out += "A0 -> B1\n";
       out.insert(out.find("\n\n") + 1, "(B1, B2)\n");
