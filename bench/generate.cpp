@@ -46,6 +46,9 @@
 //   keypairs  one schema of n pairs: Ai -> Bi and Bi -> Ai, so 2^n keys
 //   dense     n random dependencies (left 1-3, right 1-2) over 200 names,
 //             20 schemas of 30 names
+//   wideschemas n random dependencies over n/25 names and n/1600 schemas
+//             of 120 names, each left side (1-3 names) inside a schema, the
+//             right side (1-2) of any names
 //   giant     random, denser: n dependencies over n/5 names, n/10 schemas
 //             of 3-8 names, all preserved; single-name left sides make one
 //             giant cycle that most closures run into
@@ -115,10 +118,14 @@ void write_list(const std::vector<long>& names, const char* separator) {
   }
 }
 
+// Where a random dependency's names come from: any name, the names of one
+// schema, or the left side from one schema and the right from any name.
+enum class Sides { kAnywhere, kInside, kLeftInside };
+
 // Random problems: schemas of random names, then dependencies; every name
 // stands in some schema, so only `broken` leaves a dependency unpreserved.
 void random_family(long dependencies, long names, long schemas, int minWidth, int maxWidth,
-                   bool embedded, bool broken, std::mt19937_64& random) {
+                   Sides sides, bool broken, std::mt19937_64& random) {
   auto below = [&](long n) { return static_cast<long>(random() % static_cast<unsigned long>(n)); };
   std::vector<std::vector<long>> members(static_cast<std::size_t>(schemas));
   for (long a = 0; a < names; ++a) members[static_cast<std::size_t>(a % schemas)].push_back(a);
@@ -135,14 +142,14 @@ void random_family(long dependencies, long names, long schemas, int minWidth, in
   std::vector<long> left, right;
   for (long d = 0; d < dependencies; ++d) {
     const auto& schema = members[static_cast<std::size_t>(below(schemas))];
-    auto pick = [&] {
-      return embedded ? schema[static_cast<std::size_t>(below(static_cast<long>(schema.size())))]
-                      : below(names);
+    auto pick = [&](bool inside) {
+      return inside ? schema[static_cast<std::size_t>(below(static_cast<long>(schema.size())))]
+                    : below(names);
     };
     left.assign(static_cast<std::size_t>(1 + below(3)), 0);
-    for (auto& a : left) a = pick();
+    for (auto& a : left) a = pick(sides != Sides::kAnywhere);
     right.assign(static_cast<std::size_t>(1 + below(2)), 0);
-    for (auto& a : right) a = pick();
+    for (auto& a : right) a = pick(sides == Sides::kInside);
     write_list(left, ", ");
     out += " -> ";
     write_list(right, ", ");
@@ -516,7 +523,7 @@ int main(int argc, char** argv) {
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
         "funnel|ring|star|hashflood|hubs|hubsides|peel|widekey|keystar|lefthub|targethub|lonering|"
         "keypairs|"
-        "dense|"
+        "dense|wideschemas|"
         "giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated|lossy|copied|both]\n");
     return 2;
@@ -541,12 +548,12 @@ int main(int argc, char** argv) {
     for (long i = 1; i < n; ++i) dependency(i, i + 1);
     for (long i = 1; i + 1 < n; ++i) dependency(i, n);
   } else if (family == "embedded") {
-    random_family(n, n / 2, std::max(1L, n / 100), 300, 300, true, broken, random);
+    random_family(n, n / 2, std::max(1L, n / 100), 300, 300, Sides::kInside, broken, random);
   } else if (family == "random") {
     streaming = false;
     const bool lossy = variant == "lossy" || variant == "copied";
     random_family(n, std::max(20L, n / 10), std::max(1L, n / 20), lossy ? 3 : 6, lossy ? 6 : 20,
-                  false, false, random);
+                  Sides::kAnywhere, false, random);
     if (!lossy) out = keep_preserved(out);
     if (variant == "copied") out = with_copies_less_a_name(out);
     if (broken) {
@@ -555,7 +562,8 @@ int main(int argc, char** argv) {
     }
   } else if (family == "giant") {
     streaming = false;
-    random_family(n, std::max(20L, n / 5), std::max(1L, n / 10), 3, 8, false, false, random);
+    random_family(n, std::max(20L, n / 5), std::max(1L, n / 10), 3, 8, Sides::kAnywhere, false,
+                  random);
     out = keep_preserved(out);
   } else if (family == "pairs" || family == "pairs_own") {
     pair_chain(n, family == "pairs_own", reversed, broken, variant == "widened");
@@ -569,7 +577,10 @@ int main(int argc, char** argv) {
     }
     out += ")\n\n" + deps;
   } else if (family == "dense") {
-    random_family(n, 200, 20, 30, 30, false, broken, random);
+    random_family(n, 200, 20, 30, 30, Sides::kAnywhere, broken, random);
+  } else if (family == "wideschemas") {
+    random_family(n, std::max(20L, n / 25), std::max(1L, n / 1600), 120, 120, Sides::kLeftInside,
+                  broken, random);
   } else if (family == "funnel") {
     funnel(n, broken);
   } else if (family == "ring") {

@@ -71,7 +71,15 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
       for (Id s : index_.schemasOf(static_cast<Id>(a))) enqueue(s);
     });
   if (log_ == nullptr) {
-    w_.sets_.forEach(memo.set, [this](std::size_t a) { take(static_cast<Id>(a)); });
+    // The base's names are in Z already: where most Zs reach one giant
+    // set, each walk takes in many Zs that hold it, and visiting all their
+    // names was most of the run.
+    auto takeName = [this](std::size_t a) { take(static_cast<Id>(a)); };
+    if (base_ != nullptr) {
+      w_.sets_.forEachNotIn(memo.set, base_->set, takeName);
+    } else {
+      w_.sets_.forEach(memo.set, takeName);
+    }
     return;
   }
   // A logged walk replays the steps that reached it, each still valid on
