@@ -62,6 +62,7 @@ bool ZWalker::decideGroup(Id side, const std::vector<Id>& members) {
 
 bool ZWalker::grow(Id side, const std::vector<Id>& left, const std::vector<Id>& targets,
                    WalkLog* log, Replay replay) {
+  if (log != nullptr) logging_ = true;
   Id meeting = Walk::kNoName;
   bool reached;
   std::size_t lostSteps = 0;  // what the walk cost, if it lost a dependency
@@ -192,6 +193,12 @@ bool ZWalker::Walk::takeSide(Id h, bool toFixpoint) {
 bool ZWalker::Walk::countSides(Id a, bool toFixpoint) {
   // Each of a side's names counts it down as it is taken up here (names
   // that came with a remembered Z do not, which only forgoes a shortcut).
+  // A walk run on to its fixpoint to be remembered reaches the same Z
+  // without them: where many sides share each name, counting them for
+  // every name of every such walk was most of a run. Only where no walk is
+  // logged, as what a walk costs decides what is remembered, and so the
+  // derivations that cite it (and there the Zs it takes in save more).
+  if (toFixpoint && !w_.logging_) return false;
   const LeftSides& sides = *w_.sides_;
   auto countDown = [&](Id h, Id counters) {
     if (w_.sideMetAt_[h] != epoch_) {

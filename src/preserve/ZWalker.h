@@ -128,6 +128,7 @@ class ZWalker {
   const EngineIndex& index_;
   NodeClosure& closure_;
   const std::size_t memoAfter_;
+  bool logging_ = false;  // some walk had a log
   // What taking in a remembered Z adds to a walk's work beyond its listed
   // names: a walk that takes in Zs is costly enough to be remembered too.
   const std::size_t memoWeight_;
