@@ -13,7 +13,8 @@
 //             ("lossy": schemas of 3-6 names, and the lost dependencies
 //             kept; "copied": lossy, each schema line followed by its
 //             copy less its last name, so that no row has a name that no
-//             other schema holds)
+//             other schema holds; "repeated": each schema line twenty
+//             times)
 //   pairs     a chain of n steps whose left sides are pairs: Ai, Bi -> Ai+1
 //             and Ai, Bi -> Bi+1 in the schemas {Ai, Bi, Ai+1} and
 //             {Ai, Bi, Bi+1}, and Ai, Bi -> T for every i, which only the
@@ -158,17 +159,19 @@ void random_family(long dependencies, long names, long schemas, int minWidth, in
   if (broken) out += "A0 -> B1\n";
 }
 
-// Writes after each schema line of `text` the line less its last name.
-std::string with_copies_less_a_name(const std::string& text) {
+// Writes each schema line of `text` `times` times over; with `lessALastName`,
+// the copies lack the line's last name.
+std::string with_schema_copies(const std::string& text, int times, bool lessALastName) {
   const std::size_t sectionEnd = text.find("\n\n") + 1;
   std::string result;
   for (std::size_t at = 0; at < sectionEnd;) {
     const std::size_t end = text.find('\n', at);
     const std::string line = text.substr(at, end - at);
     const std::size_t lastComma = line.rfind(',');
-    result +=
-        line + "\n" + (lastComma == std::string::npos ? line : line.substr(0, lastComma) + ")");
-    result += "\n";
+    const std::string copy =
+        lessALastName && lastComma != std::string::npos ? line.substr(0, lastComma) + ")" : line;
+    result += line + "\n";
+    for (int k = 1; k < times; ++k) result += copy + "\n";
     at = end + 1;
   }
   return result + text.substr(sectionEnd);
@@ -555,7 +558,8 @@ int main(int argc, char** argv) {
     random_family(n, std::max(20L, n / 10), std::max(1L, n / 20), lossy ? 3 : 6, lossy ? 6 : 20,
                   Sides::kAnywhere, false, random);
     if (!lossy) out = keep_preserved(out);
-    if (variant == "copied") out = with_copies_less_a_name(out);
+    if (variant == "copied") out = with_schema_copies(out, 2, true);
+    if (variant == "repeated") out = with_schema_copies(out, 20, false);
     if (broken) {
       out += "A0 -> B1\n";
       out.insert(out.find("\n\n") + 1, "(B1, B2)\n");

@@ -171,6 +171,25 @@ TEST(CertificatePropertyTest, ChainsBelowTheirSchemasHaveValidCertificates) {
   }
 }
 
+// Walks visit only the first of the schemas with the same names: each line
+// written again, its names the other way round, changes no verdict, and
+// the certificates still hold.
+TEST(CertificatePropertyTest, SchemasWrittenAgainChangeNoVerdict) {
+  std::mt19937 random(5150);
+  for (int round = 0; round < 300 && !HasFailure(); ++round) {
+    reference::Problem expected =
+        reference::random_problem(random, numbered_pool(16), {8, 5, 20, 2, 2});
+    const std::size_t written = expected.schemas.size();
+    for (std::size_t j = 0; j < written; ++j) {
+      if (random() % 2 != 0) continue;
+      reference::Names copy = expected.schemas[j];
+      std::reverse(copy.begin(), copy.end());
+      expected.schemas.push_back(copy);
+    }
+    check_with_every_walk_remembered(expected);
+  }
+}
+
 TEST(CertificatePropertyTest, RandomProblemsHaveValidCertificates) {
   const reference::Names smallPool = {"A", "a", "B", "'A'", "C", "D", "b", "'x y'"};
   const struct {

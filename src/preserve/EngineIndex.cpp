@@ -32,8 +32,18 @@ EngineIndex::EngineIndex(const Decomposition& decomposition, const Dependencies&
   }
   if (memberships >= std::numeric_limits<Id>::max())
     throw AdbException("PreservationEngine: problem too large");
-  schemasOf_ = IdLists::transposeOf(schemas_.size(), nameCount_,
-                                    [this](std::size_t s) { return schemas_[s]; });
+  // A schema with the names of an earlier one gives a walk nothing the
+  // first did not, and holds no dependency the first does not: it is left
+  // out of the names' lists, so that no walk visits it (a problem whose
+  // schema lines were each written twenty times visited each twenty
+  // times, in plain runs twenty times as long).
+  std::vector<std::uint32_t> all(schemas_.size());
+  for (std::uint32_t s = 0; s < all.size(); ++s) all[s] = s;
+  std::vector<bool> repeated(schemas_.size(), false);
+  for (const Repeat& repeat : repeated_schemas(decomposition, all)) repeated[repeat.item] = true;
+  schemasOf_ = IdLists::transposeOf(schemas_.size(), nameCount_, [&](std::size_t s) {
+    return repeated[s] ? IdSpan{nullptr, nullptr} : schemas_[s];
+  });
   if (sharedNames_) return;
   leftCopy_.begin.reserve(dependencyCount_ + 1);
   rightCopy_.begin.reserve(dependencyCount_ + 1);

@@ -35,7 +35,8 @@ class EngineIndex {
   }
   // The names of schema s, as the decomposition holds them.
   IdSpan schema(Id s) const { return schemas_[s]; }
-  // The schemas that hold a name, ascending.
+  // The schemas that hold a name, ascending, less those with the names of
+  // an earlier schema.
   IdSpan schemasOf(Id name) const { return schemasOf_[name]; }
   const IdLists& schemasByName() const { return schemasOf_; }
   // The sides of dependency d in engine ids, in the dependencies' order.

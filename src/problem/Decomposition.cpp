@@ -1,8 +1,10 @@
 #include "problem/Decomposition.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/AdbException.h"
+#include "base/Hash.h"
 #include "base/HugePages.h"
 #include "base/LineReader.h"
 #include "problem/ProblemFormat.h"
@@ -56,6 +58,29 @@ const AttributeSet& Decomposition::get(int index) const {
   if (static_cast<unsigned>(index) >= static_cast<unsigned>(count()))
     throw AdbException("Decomposition::get() - Tulindexeles");
   return sets()[static_cast<std::size_t>(index)];
+}
+
+std::vector<Repeat> repeated_schemas(const Decomposition& decomposition,
+                                     const std::vector<std::uint32_t>& schemas) {
+  const std::uint64_t key = process_hash_key();
+  auto ids = [&](std::uint32_t j) { return decomposition.ids(static_cast<int>(j)); };
+  // A sum leaves the order of the names alone (a schema's names are
+  // distinct).
+  auto hash = [&](std::uint32_t j) {
+    std::uint64_t h = mix64(key + ids(j).size());
+    for (const NameId a : ids(j)) h += mix64(key ^ a);
+    return h;
+  };
+  std::vector<NameId> sortedA, sortedB;
+  auto same = [&](std::uint32_t j, std::uint32_t k) {
+    if (ids(j).size() != ids(k).size()) return false;
+    sortedA.assign(ids(j).begin(), ids(j).end());
+    sortedB.assign(ids(k).begin(), ids(k).end());
+    std::sort(sortedA.begin(), sortedA.end());
+    std::sort(sortedB.begin(), sortedB.end());
+    return sortedA == sortedB;
+  };
+  return find_repeats(schemas, hash, same);
 }
 
 }  // namespace depkeep

@@ -1,12 +1,14 @@
 #ifndef DEPKEEP_PROBLEM_DECOMPOSITION_H_
 #define DEPKEEP_PROBLEM_DECOMPOSITION_H_
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "base/Repeats.h"
 #include "problem/AttributeSet.h"
 #include "problem/Dependencies.h"
 
@@ -71,6 +73,13 @@ class Decomposition {
   mutable std::unique_ptr<std::once_flag> setsMade_ = std::make_unique<std::once_flag>();
   mutable std::vector<AttributeSet> sets_;
 };
+
+// The schemas of `schemas` (indexes, ascending) that hold the same names as
+// an earlier one of them, in any order, each with the first that does.
+// The hash that groups them is keyed, so that no input can make many
+// unequal schemas collide.
+std::vector<Repeat> repeated_schemas(const Decomposition& decomposition,
+                                     const std::vector<std::uint32_t>& schemas);
 
 }  // namespace depkeep
 

@@ -203,10 +203,6 @@ class WarningFinder {
 
   void duplicateSchemas() {
     const Decomposition& schemas = *problem_.decomposition;
-    // Schemas of one hash are compared in full; the hash leaves the order
-    // of the names alone (a schema's names are distinct). It is keyed, so
-    // that no input can make many unequal schemas collide.
-    const std::uint64_t key = process_hash_key();
     // Dependencies read as schemas (the empty line missing) are warned of once.
     const NameId arrow = names_.find("->");
     std::vector<std::uint32_t> lines;
@@ -215,31 +211,13 @@ class WarningFinder {
       if (ids.size() > 0 && std::find(ids.begin(), ids.end(), arrow) == ids.end())
         lines.push_back(static_cast<std::uint32_t>(j));
     }
-    auto hash = [&](std::uint32_t j) {
-      const IdSpan ids = schemas.ids(static_cast<int>(j));
-      std::uint64_t h = mix64(key + ids.size());
-      for (const NameId a : ids) h += mix64(key ^ a);
-      return h;
-    };
-    auto same = [&](std::uint32_t j, std::uint32_t k) {
-      return same_names(schemas.ids(static_cast<int>(j)), schemas.ids(static_cast<int>(k)));
-    };
-    for (const Repeat& repeat : find_repeats(lines, hash, same)) {
+    for (const Repeat& repeat : repeated_schemas(schemas, lines)) {
       const long long line = repeat.item + 1LL;
       if (room(kDuplicate, line)) {
         add(line, line_text(line) + " semaja ugyanaz, mint a(z) " +
                       std::to_string(repeat.first + 1LL) + ". sore: az ismetles elhagyhato.");
       }
     }
-  }
-
-  static bool same_names(IdSpan a, IdSpan b) {
-    if (a.size() != b.size()) return false;
-    std::vector<NameId> sortedA(a.begin(), a.end());
-    std::vector<NameId> sortedB(b.begin(), b.end());
-    std::sort(sortedA.begin(), sortedA.end());
-    std::sort(sortedB.begin(), sortedB.end());
-    return sortedA == sortedB;
   }
 
   // A name of no schema that splits into two or more schema names is
