@@ -50,6 +50,8 @@
 //   wideschemas n random dependencies over n/25 names and n/1600 schemas
 //             of 120 names, each left side (1-3 names) inside a schema, the
 //             right side (1-2) of any names
+//   nested    n random dependencies Ai -> Aj over m = n/25 names, and m/10
+//             schemas {A0 ... A(10k - 1)}, each inside the next
 //   giant     random, denser: n dependencies over n/5 names, n/10 schemas
 //             of 3-8 names, all preserved; single-name left sides make one
 //             giant cycle that most closures run into
@@ -526,7 +528,7 @@ int main(int argc, char** argv) {
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
         "funnel|ring|star|hashflood|hubs|hubsides|peel|widekey|keystar|lefthub|targethub|lonering|"
         "keypairs|"
-        "dense|wideschemas|"
+        "dense|wideschemas|nested|"
         "giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated|lossy|copied|both]\n");
     return 2;
@@ -585,6 +587,26 @@ int main(int argc, char** argv) {
   } else if (family == "wideschemas") {
     random_family(n, std::max(20L, n / 25), std::max(1L, n / 1600), 120, 120, Sides::kLeftInside,
                   broken, random);
+  } else if (family == "nested") {
+    const long names = std::max(10L, n / 25);
+    for (long k = 10; k <= names; k += 10) {
+      std::vector<long> schema(static_cast<std::size_t>(k));
+      for (long a = 0; a < k; ++a) schema[static_cast<std::size_t>(a)] = a;
+      out += '(';
+      write_list(schema, ", ");
+      out += ')';
+      line_end();
+    }
+    line_end();
+    auto below = [&](long m) {
+      return static_cast<long>(random() % static_cast<unsigned long>(m));
+    };
+    for (long d = 0; d < n; ++d) {
+      name(below(names));
+      out += " -> ";
+      name(below(names));
+      line_end();
+    }
   } else if (family == "funnel") {
     funnel(n, broken);
   } else if (family == "ring") {

@@ -186,6 +186,41 @@ TEST(DesignLimitsTest, WalksForHintsAreCountedAndNotRepeated) {
   }
 }
 
+TEST(DesignLimitsTest, HintsOfNestedSchemasAreCounted) {
+  // Schemas {A0 ... A(10k - 1)}, each inside the next, over a chain
+  // Ai -> Ai+1: every schema's key is {A0} at once, but its hints are the
+  // chain's links inside it, each two bitsets of the schema's size, n^3
+  // words in all that no budget counted.
+  const int n = 100;
+  std::string text;
+  for (int k = 1; k <= n; ++k) {
+    text += "(A0";
+    for (int i = 1; i < 10 * k; ++i) text += ", A" + std::to_string(i);
+    text += ")\n";
+  }
+  text += "\n";
+  for (int i = 0; i + 1 < 10 * n; ++i)
+    text += "A" + std::to_string(i) + " -> A" + std::to_string(i + 1) + "\n";
+  const Problem problem = read_problem(text);
+  // The closures alone take well under a million steps; the hints, some
+  // 1.2 million words.
+  const struct {
+    std::uint64_t budget;
+    bool allDecided;
+  } cases[] = {{1'000'000, false}, {4'000'000, true}};
+  for (const auto& c : cases) {
+    DesignLimits limits;
+    limits.totalBudget = c.budget;
+    const DesignAccount account =
+        design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
+    std::size_t decided = 0;
+    for (const SchemaDesign& schema : account.schemas)
+      if (schema.normalForm != NormalForm::kUndecided) ++decided;
+    EXPECT_GT(decided, 0u) << c.budget;
+    EXPECT_EQ(decided == account.schemas.size(), c.allDecided) << c.budget;
+  }
+}
+
 TEST(DesignLimitsTest, BcnfSplitsStopAtTheirLimit) {
   // Pairs A_i -> B_i: each split peels one pair off a schema of up to 2n
   // names, and each pair's piece tried every dependency after its own;

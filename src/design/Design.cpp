@@ -108,6 +108,7 @@ SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limit
     for (std::size_t d = 0; d < within.size(); ++d) within[d] = static_cast<int>(d);
   } else if (leftScan <= 64 * schema.size() + 4096) {
     within = closure.dependenciesWithin(schema.names());
+    walked += leftScan;
   } else {
     // Names of the schema on the left of many dependencies (K -> A1, ...,
     // K -> An, with a schema (K, Ai) each) would make finding the
@@ -127,6 +128,10 @@ SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limit
     design.budgetSpent = true;
     return design;
   }
+  // Each hint's bitsets are written word by word: nested wide schemas over
+  // many dependencies wrote gigabytes of them, uncounted, to be judged
+  // undecided when their key searches ran out of budget.
+  walked += 2 * within.size() * ((schema.size() + 63) / 64);
   for (int d : within) {
     LocalDependency hint{LocalSet(schema.size()), LocalSet(schema.size())};
     for (NameId a : closure.leftIds(static_cast<std::size_t>(d))) hint.left.add(schema.local(a));
