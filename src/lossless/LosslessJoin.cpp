@@ -317,15 +317,21 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
     // the name, which counts no fewer.
     if (!shared) shared.emplace(decomposition);
     std::int64_t orderBudget = 16 * static_cast<std::int64_t>(schemaCells + nameCount);
-    auto sharedCount = [&](int j) -> std::size_t {
-      if (orderBudget > 0) return shared->of(j, orderBudget).size();
+    // A row that shares all its names has none of its own to split off:
+    // it comes after those that have some (a copy less a name, inside its
+    // line, shares all it holds).
+    auto tryOrder = [&](int j) -> std::size_t {
       const IdSpan names = decomposition.ids(j);
-      return static_cast<std::size_t>(std::count_if(
-          names.begin(), names.end(), [&](NameId a) { return shared->holders(a) > 1; }));
+      const std::size_t count =
+          orderBudget > 0
+              ? shared->of(j, orderBudget).size()
+              : static_cast<std::size_t>(std::count_if(
+                    names.begin(), names.end(), [&](NameId a) { return shared->holders(a) > 1; }));
+      return count == names.size() ? nameCount + count : count;
     };
     std::vector<std::pair<std::size_t, int>> bySharedNames;  // (shared names, row)
     for (int j = 0; j < schemas; ++j)
-      if (!tried[static_cast<std::size_t>(j)]) bySharedNames.emplace_back(sharedCount(j), j);
+      if (!tried[static_cast<std::size_t>(j)]) bySharedNames.emplace_back(tryOrder(j), j);
     std::sort(bySharedNames.begin(), bySharedNames.end());
     std::int64_t splitBudget = 16 * static_cast<std::int64_t>(cells);
     for (std::size_t k = 0; k < bySharedNames.size() && splitBudget > 0; ++k)
