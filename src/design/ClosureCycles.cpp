@@ -95,10 +95,7 @@ bool Closure::outOfPinnedReach(const NameList& seed, NameId target) {
     pinnedMet_.assign(count(), 0);
     pinnedMetAt_.assign(count(), 0);
   }
-  if (++pinnedEpoch_ == 0) {
-    std::fill(pinnedMetAt_.begin(), pinnedMetAt_.end(), 0);
-    pinnedEpoch_ = 1;
-  }
+  next_epoch(pinnedEpoch_, pinnedMetAt_);
   // A name twice in the seed counts twice: then a dependency may seem to
   // fire, and the closure decides.
   for (NameId a : seed) {

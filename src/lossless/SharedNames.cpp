@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Epoch.h"
 #include "problem/Decomposition.h"
 
 namespace depkeep {
@@ -16,7 +17,7 @@ SharedNames::SharedNames(const Decomposition& decomposition)
       inside_(static_cast<std::size_t>(decomposition.count()), 0) {}
 
 const std::vector<NameId>& SharedNames::of(int row, std::int64_t& budget) {
-  ++stamp_;
+  next_epoch(stamp_, inRowAt_, testedAt_);
   const IdSpan names = decomposition_.ids(row);
   std::int64_t work = static_cast<std::int64_t>(names.size());
   for (NameId a : names) inRowAt_[a] = stamp_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "base/AdbException.h"
 #include "base/DisjointSets.h"
@@ -38,7 +39,7 @@ EngineIndex::EngineIndex(const Decomposition& decomposition, const Dependencies&
   // schema lines were each written twenty times visited each twenty
   // times, in plain runs twenty times as long).
   std::vector<std::uint32_t> all(schemas_.size());
-  for (std::uint32_t s = 0; s < all.size(); ++s) all[s] = s;
+  std::iota(all.begin(), all.end(), 0U);
   std::vector<bool> repeated(schemas_.size(), false);
   for (const Repeat& repeat : repeated_schemas(decomposition, all)) repeated[repeat.item] = true;
   schemasOf_ = IdLists::transposeOf(schemas_.size(), nameCount_, [&](std::size_t s) {
