@@ -124,18 +124,20 @@ class KeyFinder {
   bool followHints() {
     for (; followed_ < result_.keys.size(); ++followed_) {
       for (const LocalDependency& hint : hints_) {
-        LocalSet candidate = result_.keys[followed_];
-        candidate -= hint.right;
-        candidate |= hint.left;
+        // Most candidates hold a known key: built in one set kept for its
+        // storage, a new one is copied out only when it is not.
+        candidate_ = result_.keys[followed_];
+        candidate_ -= hint.right;
+        candidate_ |= hint.left;
         // Each set operation reads the sets whole: on a large schema (the
         // universe) that is many steps, not one.
         budget_.spend((result_.keys.size() + 3) * words_);
-        if (known(candidate)) continue;
+        if (known(candidate_)) continue;
         if (budget_.spent()) {
           spend();
           return false;
         }
-        if (!addReduced(std::move(candidate))) return false;
+        if (!addReduced(LocalSet(candidate_))) return false;
       }
     }
     return true;
@@ -178,6 +180,7 @@ class KeyFinder {
   const std::size_t words_;  // in each set of the schema
   KeySearch result_;
   std::size_t followed_ = 0;
+  LocalSet candidate_;
   std::vector<LocalSet> transversals_;
   bool transversalsGaveUp_ = false;
   bool hintsCover_ = false;
