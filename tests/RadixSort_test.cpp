@@ -37,5 +37,27 @@ TEST(RadixSortTest, SortsStablyByTheTopBytes) {
   }
 }
 
+// Either way, by bitmap (many values against the bound) or by comparison
+// (few), distinct values come out ascending, none lost: the bound's last
+// value and a bound that is no multiple of 64 included.
+TEST(RadixSortTest, SortsDistinctValuesBelowABound) {
+  const struct {
+    std::size_t bound, count;
+  } cases[] = {{1000, 1000}, {1000, 63}, {100000, 50}, {100000, 99999}, {65, 65}, {1, 1}, {10, 0}};
+  std::mt19937_64 random(11);
+  for (const auto& c : cases) {
+    std::vector<int> values(c.bound);
+    for (std::size_t v = 0; v < c.bound; ++v) values[v] = static_cast<int>(v);
+    std::shuffle(values.begin(), values.end(), random);
+    std::iter_swap(values.begin(), std::find(values.begin(), values.end(), c.bound - 1));
+    values.resize(c.count);
+    std::shuffle(values.begin(), values.end(), random);
+    std::vector<int> expected = values;
+    std::sort(expected.begin(), expected.end());
+    sort_distinct_below(values, c.bound);
+    EXPECT_EQ(values, expected) << c.bound << " " << c.count;
+  }
+}
+
 }  // namespace
 }  // namespace depkeep

@@ -4,6 +4,7 @@
 
 #include "base/Epoch.h"
 #include "base/IdLists.h"
+#include "base/RadixSort.h"
 #include "base/SpanLookup.h"
 #include "problem/Dependencies.h"
 
@@ -87,7 +88,7 @@ std::vector<int> Closure::dependenciesWithin(const NameList& names) {
       if (countDown(d)) within.push_back(static_cast<int>(d));
     }
   }
-  std::sort(within.begin(), within.end());
+  sort_distinct_below(within, count());
   return within;
 }
 

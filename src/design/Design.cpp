@@ -10,6 +10,7 @@
 
 #include "base/Hash.h"
 #include "base/IdLists.h"
+#include "base/RadixSort.h"
 #include "base/Repeats.h"
 #include "base/SideThread.h"
 #include "design/BcnfSplit.h"
@@ -66,7 +67,7 @@ std::vector<int> adding_within(const Closure& closure, const IdLists& byRight,
       if (std::all_of(left.begin(), left.end(), [&](NameId b) { return closure.inScope(b); }))
         within.push_back(static_cast<int>(d));
     }
-  std::sort(within.begin(), within.end());
+  sort_distinct_below(within, closure.count());
   return within;
 }
 
