@@ -133,6 +133,7 @@ SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limit
   // many dependencies wrote gigabytes of them, uncounted, to be judged
   // undecided when their key searches ran out of budget.
   walked += 2 * within.size() * ((schema.size() + 63) / 64);
+  hints.reserve(within.size());
   for (int d : within) {
     LocalDependency hint{LocalSet(schema.size()), LocalSet(schema.size())};
     for (NameId a : closure.leftIds(static_cast<std::size_t>(d))) hint.left.add(schema.local(a));
