@@ -116,11 +116,23 @@ PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
   }
   if (targetsLeft_ == 0 || agreed_.empty()) return Visit::kDone;
   bool cutOff = false;
-  for (std::uint32_t d : dependencies_.emptyLeft()) fire(d, other);
-  // A visit cut off before may close through the largest cycle instead.
+  closedUpTo_ = 0;
+  // A visit cut off before may close through the largest cycle instead,
+  // which holds what the empty left sides give.
   const bool retried = allowance > first_allowance(schema);
-  if (!(retried && closesThroughCycle(schema, other, budget, allowance)))
-    cutOff = closes(schema, other, budget, start, allowance);
+  if (retried) fireEmptyLeft(other, budget);
+  if (!(retried && closesThroughCycle(schema, other, budget, allowance))) {
+    fireDirect(schema, other, budget);
+    cutOff = closes(other, budget, start, allowance);
+    // The rows agree on what the empty left sides give, too; but where
+    // many give names, firing them all in every visit cost the square of
+    // the problem in time and memory, though most visits gain the names
+    // they lack without them. So a visit fires them only when it did not.
+    if (!cutOff && targetsLeft_ > 0 && !retried && !dependencies_.emptyLeft().empty()) {
+      fireEmptyLeft(other, budget);
+      cutOff = closes(other, budget, start, allowance);
+    }
+  }
   // Another visit of `other` could only repeat this one, until Z gains
   // another of its names through some other schema.
   for (NameId id : gained_) enqueueSchemasOf(id, row, other);
@@ -129,16 +141,22 @@ PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
   return cutOff && targetsLeft_ > 0 ? Visit::kCutOff : Visit::kDone;
 }
 
-bool PairwiseJoin::closes(IdSpan schema, std::uint32_t other, std::int64_t& budget,
-                          std::int64_t start, std::int64_t allowance) {
+void PairwiseJoin::fireEmptyLeft(std::uint32_t other, std::int64_t& budget) {
+  for (std::uint32_t d : dependencies_.emptyLeft()) {
+    budget -= static_cast<std::int64_t>(dependencies_.right(d).size()) + 1;
+    fire(d, other);
+  }
+}
+
+bool PairwiseJoin::closes(std::uint32_t other, std::int64_t& budget, std::int64_t start,
+                          std::int64_t allowance) {
   bool cutOff = false;
-  fireDirect(schema, other, budget);
-  for (std::size_t next = 0; next < agreed_.size() && targetsLeft_ > 0; ++next) {
+  for (; closedUpTo_ < agreed_.size() && targetsLeft_ > 0; ++closedUpTo_) {
     if (start - budget > allowance) {
       cutOff = true;
       break;
     }
-    const IdSpan watchers = dependencies_.watchers(agreed_[next]);
+    const IdSpan watchers = dependencies_.watchers(agreed_[closedUpTo_]);
     budget -= static_cast<std::int64_t>(watchers.size()) + 1;
     for (std::uint32_t d : watchers) {
       if (countedAt_[d] != visitEpoch_) {

@@ -52,10 +52,14 @@ class PairwiseJoin {
   // of the budget: kComplete when the row became complete, kCutOff when the
   // allowance ran out first (what it gained stays gained).
   Visit visit(std::uint32_t row, std::uint32_t other, std::int64_t& budget, std::int64_t allowance);
-  // The visit's closure, name by name: true when it was cut off, `start`
-  // being the budget when the visit began.
-  bool closes(IdSpan schema, std::uint32_t other, std::int64_t& budget, std::int64_t start,
+  // The visit's closure, name by name from the agreed names not yet taken
+  // up: true when it was cut off, `start` being the budget when the visit
+  // began.
+  bool closes(std::uint32_t other, std::int64_t& budget, std::int64_t start,
               std::int64_t allowance);
+  // Fires the dependencies with an empty left side, each charged to
+  // `budget`.
+  void fireEmptyLeft(std::uint32_t other, std::int64_t& budget);
   // The visit's closure through the largest cycle's (CycleClosure), made
   // on the first visit that needs it: false, with nothing fired, where it
   // does not apply or would cost more than `allowance`.
@@ -87,6 +91,7 @@ class PairwiseJoin {
   std::vector<std::uint32_t> countedAt_;    // by dependency, visit epoch
   std::vector<std::uint32_t> missing_;      // by dependency: left names not yet agreed
   std::vector<NameId> agreed_;              // names agreed in this visit, to propagate
+  std::size_t closedUpTo_ = 0;              // of agreed_, those the closure took up
   std::vector<std::uint32_t> queue_;        // schemas to visit
   std::vector<std::uint32_t> deferred_;     // schemas cut off, for the next round
   std::vector<std::uint32_t> allowanceAt_;  // by schema, stamped with the row epoch
