@@ -52,6 +52,8 @@
 //             right side (1-2) of any names
 //   nested    n random dependencies Ai -> Aj over m = n/25 names, and m/10
 //             schemas {A0 ... A(10k - 1)}, each inside the next
+//   emptyleft a chain Ai -> Ai+1 of m = 2n/3 steps in schemas {Ai, Ai+1},
+//             and every other Ai given by an empty left side (-> Ai)
 //   giant     random, denser: n dependencies over n/5 names, n/10 schemas
 //             of 3-8 names, all preserved; single-name left sides make one
 //             giant cycle that most closures run into
@@ -528,7 +530,7 @@ int main(int argc, char** argv) {
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
         "funnel|ring|star|hashflood|hubs|hubsides|peel|widekey|keystar|lefthub|targethub|lonering|"
         "keypairs|"
-        "dense|wideschemas|nested|"
+        "dense|wideschemas|nested|emptyleft|"
         "giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated|lossy|copied|both]\n");
     return 2;
@@ -607,6 +609,15 @@ int main(int argc, char** argv) {
       name(below(names));
       line_end();
     }
+  } else if (family == "emptyleft") {
+    const long m = 2 * n / 3;
+    pair_schemas(m, broken ? m / 2 : 0);
+    for (long i = 1; i <= m; i += 2) {
+      out += "-> ";
+      name(i);
+      line_end();
+    }
+    for (long i = 1; i < m; ++i) dependency(i, i + 1);
   } else if (family == "funnel") {
     funnel(n, broken);
   } else if (family == "ring") {
