@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "base/Hash.h"
-#include "base/StrongComponents.h"
 #include "lossless/DependencyIndex.h"
 #include "lossless/PairwiseJoin.h"
+#include "lossless/SchemaClosure.h"
 #include "lossless/SharedNames.h"
 #include "lossless/TableauChase.h"
 #include "lossless/TwoTuples.h"
@@ -20,141 +18,6 @@
 namespace depkeep {
 
 namespace {
-
-// Closures of one schema's names at a time, each stopping as soon as it
-// holds every name of the schemas.
-class SchemaClosure {
- public:
-  SchemaClosure(const DependencyIndex& dependencies, const std::vector<char>& inSchemas,
-                std::size_t schemaNames)
-      : dependencies_(dependencies),
-        inSchemas_(inSchemas),
-        schemaNames_(schemaNames),
-        reachedAt_(inSchemas.size(), 0),
-        countedAt_(dependencies.count(), 0),
-        missing_(dependencies.count(), 0) {
-    for (NameId id = 0; id < inSchemas.size(); ++id)
-      if (inSchemas[id]) schemaIds_.push_back(id);
-  }
-
-  // True when the closure of `schema` holds every name of the schemas;
-  // otherwise reached() tells which it holds. Subtracts its work from
-  // `budget`.
-  bool coversAll(IdSpan schema, std::int64_t& budget) {
-    ++epoch_;
-    reached_.clear();
-    held_ = 0;
-    for (NameId id : schema) reach(id);
-    for (std::uint32_t d : dependencies_.emptyLeft())
-      for (NameId id : dependencies_.right(d)) reach(id);
-    for (std::size_t next = 0; next < reached_.size() && held_ < schemaNames_; ++next) {
-      const IdSpan watchers = dependencies_.watchers(reached_[next]);
-      const std::int64_t cost = static_cast<std::int64_t>(watchers.size()) + 1;
-      budget -= cost;
-      work_ += static_cast<std::uint64_t>(cost);
-      for (std::uint32_t d : watchers) {
-        if (countedAt_[d] != epoch_) {
-          countedAt_[d] = epoch_;
-          missing_[d] = static_cast<std::uint32_t>(dependencies_.left(d).size());
-        }
-        if (--missing_[d] == 0)
-          for (NameId id : dependencies_.right(d)) reach(id);
-      }
-    }
-    return held_ == schemaNames_;
-  }
-  bool reached(NameId id) const { return reachedAt_[id] == epoch_; }
-
-  // The first name of the schemas, by id, that the closure of `schema`
-  // lacks, or kNoName when it holds them all. Each such closure is
-  // remembered by the strong components of its names: on a ring of
-  // single-name schemas every row has the same closure, and computing each
-  // one cost the ring's length, the square in all. A remembered answer is
-  // charged to `budget` as coversAll() charged it, so that what is decided
-  // later does not depend on the memo.
-  NameId firstLacked(IdSpan schema, std::int64_t& budget) {
-    const bool keyed = !lacking_.empty();
-    if (keyed) {
-      const auto known = lacking_.find(componentsOf(schema));
-      if (known != lacking_.end()) {
-        budget -= known->second.charge;
-        return known->second.first;
-      }
-    }
-    const std::int64_t before = budget;
-    if (coversAll(schema, budget)) return NameTable::kNoName;
-    Lacking lacking{NameTable::kNoName, before - budget};
-    for (NameId id : schemaIds_) {
-      ++work_;
-      if (!reached(id)) {
-        lacking.first = id;
-        break;
-      }
-    }
-    lacking_.emplace(keyed ? key_ : componentsOf(schema), lacking);
-    return lacking.first;
-  }
-
-  // The work done so far, in names and dependencies looked at.
-  std::uint64_t work() const { return work_; }
-
- private:
-  struct Lacking {
-    NameId first;
-    std::int64_t charge;
-  };
-  struct SetHash {
-    std::size_t operator()(const std::vector<std::uint32_t>& ids) const {
-      // Keyed, so that no input can aim many sets at one bucket.
-      return static_cast<std::size_t>(mix_ids(process_hash_key(), ids));
-    }
-  };
-
-  void reach(NameId id) {
-    if (reachedAt_[id] == epoch_) return;
-    reachedAt_[id] = epoch_;
-    reached_.push_back(id);
-    if (inSchemas_[id]) ++held_;
-  }
-
-  // The strong components of `schema`'s names, ascending, in the graph of
-  // dependencies with one name on the left: names of one component reach
-  // each other, so schemas with the same components have the same closure.
-  const std::vector<std::uint32_t>& componentsOf(IdSpan schema) {
-    if (component_.empty()) {
-      IdLists edges;
-      for (NameId a = 0; a < inSchemas_.size(); ++a) {
-        for (std::uint32_t d : dependencies_.watchers(a))
-          if (dependencies_.left(d).size() == 1)
-            for (NameId b : dependencies_.right(d)) edges.push(b);
-        edges.close();
-      }
-      work_ += edges.count() + edges.items.size();
-      strong_components(edges, component_);
-    }
-    key_.clear();
-    for (NameId id : schema) key_.push_back(component_[id]);
-    std::sort(key_.begin(), key_.end());
-    key_.erase(std::unique(key_.begin(), key_.end()), key_.end());
-    work_ += schema.size();
-    return key_;
-  }
-
-  const DependencyIndex& dependencies_;
-  const std::vector<char>& inSchemas_;
-  const std::size_t schemaNames_;
-  std::vector<NameId> schemaIds_;  // ascending
-  std::uint32_t epoch_ = 0;
-  std::vector<std::uint32_t> reachedAt_;  // by name
-  std::vector<std::uint32_t> countedAt_;  // by dependency
-  std::vector<std::uint32_t> missing_;    // by dependency: left names not yet reached
-  std::vector<NameId> reached_;
-  std::size_t held_ = 0;
-  std::uint64_t work_ = 0;
-  std::vector<std::uint32_t> component_;  // by name; found with the first lacking closure
-  std::vector<std::uint32_t> key_;
-  std::unordered_map<std::vector<std::uint32_t>, Lacking, SetHash> lacking_;
-};
 
 LosslessAccount lossless_by(int row, std::vector<ChaseStep> steps) {
   LosslessAccount account;
