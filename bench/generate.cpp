@@ -54,6 +54,9 @@
 //             schemas {A0 ... A(10k - 1)}, each inside the next
 //   emptyleft a chain Ai -> Ai+1 of m = 2n/3 steps in schemas {Ai, Ai+1},
 //             and every other Ai given by an empty left side (-> Ai)
+//             ("apart": n/3 schemas {Ai, Bi} with Ai -> Bi and Bi -> Ai,
+//             and n/3 names Di in none, each given by an empty left side:
+//             lossy, every row's closure holding every Di)
 //   giant     random, denser: n dependencies over n/5 names, n/10 schemas
 //             of 3-8 names, all preserved; single-name left sides make one
 //             giant cycle that most closures run into
@@ -608,6 +611,18 @@ int main(int argc, char** argv) {
       out += " -> ";
       name(below(names));
       line_end();
+    }
+  } else if (family == "emptyleft" && variant == "apart") {
+    const long m = n / 3;
+    for (long i = 1; i <= m; ++i) {
+      names_line({named('A', i), named('B', i)}, "(", ")");
+      line_end();
+    }
+    line_end();
+    for (long i = 1; i <= m; ++i) out += "-> " + named('D', i) + '\n';
+    for (long i = 1; i <= m; ++i) {
+      out += named('A', i) + " -> " + named('B', i) + '\n';
+      out += named('B', i) + " -> " + named('A', i) + '\n';
     }
   } else if (family == "emptyleft") {
     const long m = 2 * n / 3;
