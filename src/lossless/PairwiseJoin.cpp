@@ -117,10 +117,12 @@ PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
   if (targetsLeft_ == 0 || agreed_.empty()) return Visit::kDone;
   bool cutOff = false;
   closedUpTo_ = 0;
+  lazyNames_.clear();
+  anyLazy_ = false;
   // A visit cut off before may close through the largest cycle instead,
   // which holds what the empty left sides give.
   const bool retried = allowance > first_allowance(schema);
-  if (retried) fireEmptyLeft(other, budget);
+  if (retried) fireEmptyLeftLazily(other, budget);
   if (!(retried && closesThroughCycle(schema, other, budget, allowance))) {
     fireDirect(schema, other, budget);
     cutOff = closes(other, budget, start, allowance);
@@ -129,7 +131,7 @@ PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
     // the problem in time and memory, though most visits gain the names
     // they lack without them. So a visit fires them only when it did not.
     if (!cutOff && targetsLeft_ > 0 && !retried && !dependencies_.emptyLeft().empty()) {
-      fireEmptyLeft(other, budget);
+      fireEmptyLeftLazily(other, budget);
       cutOff = closes(other, budget, start, allowance);
     }
   }
@@ -141,11 +143,47 @@ PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
   return cutOff && targetsLeft_ > 0 ? Visit::kCutOff : Visit::kDone;
 }
 
-void PairwiseJoin::fireEmptyLeft(std::uint32_t other, std::int64_t& budget) {
-  for (std::uint32_t d : dependencies_.emptyLeft()) {
-    budget -= static_cast<std::int64_t>(dependencies_.right(d).size()) + 1;
-    fire(d, other);
+void PairwiseJoin::fireEmptyLeftLazily(std::uint32_t other, std::int64_t& budget) {
+  if (lazyAt_.empty()) {
+    lazyAt_.assign(dependencies_.count(), 0);
+    lazyBegin_.assign(dependencies_.count(), 0);
+    lazyEnd_.assign(dependencies_.count(), 0);
   }
+  for (std::uint32_t d : dependencies_.emptyLeft()) {
+    const IdSpan right = dependencies_.right(d);
+    budget -= static_cast<std::int64_t>(right.size()) + 1;
+    if (std::any_of(right.begin(), right.end(), [&](NameId id) {
+          return otherAt_[id] == visitEpoch_ && inZAt_[id] != rowEpoch_;
+        })) {
+      fire(d, other);  // a name Z gains needs its record
+      continue;
+    }
+    const auto begin = static_cast<std::uint32_t>(lazyNames_.size());
+    for (NameId id : right) {
+      if (agreeAt_[id] == visitEpoch_) continue;
+      agreeAt_[id] = visitEpoch_;
+      agreeFiring_[id] = kLazy | d;
+      agreed_.push_back(id);
+      lazyNames_.push_back(id);
+    }
+    if (lazyNames_.size() == begin) continue;
+    lazyAt_[d] = visitEpoch_;
+    lazyBegin_[d] = begin;
+    lazyEnd_[d] = static_cast<std::uint32_t>(lazyNames_.size());
+    anyLazy_ = true;
+  }
+}
+
+void PairwiseJoin::recordLazy(std::uint32_t dependency, std::uint32_t other) {
+  const auto firing = static_cast<std::uint32_t>(firings_.size());
+  const auto namesBegin = static_cast<std::uint32_t>(names_.size());
+  for (std::uint32_t k = lazyBegin_[dependency]; k < lazyEnd_[dependency]; ++k) {
+    names_.push_back(lazyNames_[k]);
+    agreeFiring_[lazyNames_[k]] = firing;
+  }
+  const auto needs = static_cast<std::uint32_t>(needs_.size());
+  firings_.push_back(
+      {dependency, other, namesBegin, static_cast<std::uint32_t>(names_.size()), needs, needs});
 }
 
 bool PairwiseJoin::closes(std::uint32_t other, std::int64_t& budget, std::int64_t start,
@@ -251,6 +289,12 @@ void PairwiseJoin::fire(std::uint32_t dependency, std::uint32_t other) {
   if (std::all_of(right.begin(), right.end(),
                   [&](NameId id) { return agreeAt_[id] == visitEpoch_; }))
     return;
+  // The empty left sides fired without a record get theirs before the
+  // first firing that needs them.
+  if (anyLazy_)
+    for (NameId id : dependencies_.left(dependency))
+      if (agreeFiring_[id] != kNone && (agreeFiring_[id] & kLazy) != 0)
+        recordLazy(agreeFiring_[id] & ~kLazy, other);
   const auto firing = static_cast<std::uint32_t>(firings_.size());
   const auto needsBegin = static_cast<std::uint32_t>(needs_.size());
   for (NameId id : dependencies_.left(dependency)) {

@@ -46,6 +46,8 @@ class PairwiseJoin {
     std::uint32_t needsBegin, needsEnd;  // the firings it needs, in needs_
   };
   static constexpr std::uint32_t kNone = UINT32_MAX;
+  // In agreeFiring_: the dependency whose lazy firing made the rows agree.
+  static constexpr std::uint32_t kLazy = std::uint32_t{1} << 31;
   enum class Visit { kComplete, kDone, kCutOff };
 
   // Chases `row` against schema `other`, spending at most about `allowance`
@@ -58,8 +60,11 @@ class PairwiseJoin {
   bool closes(std::uint32_t other, std::int64_t& budget, std::int64_t start,
               std::int64_t allowance);
   // Fires the dependencies with an empty left side, each charged to
-  // `budget`.
-  void fireEmptyLeft(std::uint32_t other, std::int64_t& budget);
+  // `budget`. Those that give Z nothing make the rows agree without a
+  // record of their firing until a firing needs one (recordLazy()): most
+  // are never needed, and their records were most of the memory.
+  void fireEmptyLeftLazily(std::uint32_t other, std::int64_t& budget);
+  void recordLazy(std::uint32_t dependency, std::uint32_t other);
   // The visit's closure through the largest cycle's (CycleClosure), made
   // on the first visit that needs it: false, with nothing fired, where it
   // does not apply or would cost more than `allowance`.
@@ -92,6 +97,11 @@ class PairwiseJoin {
   std::vector<std::uint32_t> missing_;      // by dependency: left names not yet agreed
   std::vector<NameId> agreed_;              // names agreed in this visit, to propagate
   std::size_t closedUpTo_ = 0;              // of agreed_, those the closure took up
+  // Empty left sides fired lazily in this visit: by dependency, the visit
+  // epoch and the names it made agree, in lazyNames_.
+  std::vector<std::uint32_t> lazyAt_, lazyBegin_, lazyEnd_;
+  std::vector<NameId> lazyNames_;
+  bool anyLazy_ = false;
   std::vector<std::uint32_t> queue_;        // schemas to visit
   std::vector<std::uint32_t> deferred_;     // schemas cut off, for the next round
   std::vector<std::uint32_t> allowanceAt_;  // by schema, stamped with the row epoch
