@@ -59,6 +59,12 @@ NodeClosure::NodeClosure(const EngineIndex& index) : index_(index) {
     close({}, {}, true);
     for (Id a = 0; a < nameCount; ++a)
       if (reached(node_[a]) && !index.schemasOf(a).empty()) impliedByNothing_.push_back(a);
+    // Every closure holds {}+: it is the head start of those that have no
+    // other, which reached the right sides of every empty left side anew.
+    impliedMemo_ = std::make_unique<Memo>();
+    impliedMemo_->bits.assign((nodeCount_ + 63) / 64, 0);
+    for (Id v : reached_) set_bit(impliedMemo_->bits, v);
+    impliedMemo_->size = reached_.size();
   }
 }
 
@@ -96,6 +102,7 @@ void NodeClosure::close(const std::vector<Id>& seeds, const std::vector<Id>& tar
       const Memo* memo = memos_[s].get();
       if (memo != nullptr && (base_ == nullptr || memo->size > base_->size)) base_ = memo;
     }
+    if (base_ == nullptr) base_ = impliedMemo_.get();
     reached_.clear();
     resumeNext_ = 0;
     resumeWatcher_ = kUnvisited;

@@ -113,6 +113,7 @@ class NodeClosure {
   const Memo* base_ = nullptr;                // the head start of the last closure
   const Memo* better_ = nullptr;              // a larger one it met, to start again from
   std::vector<std::unique_ptr<Memo>> memos_;  // by node
+  std::unique_ptr<Memo> impliedMemo_;         // {}+, where some left side is empty
   std::size_t memoBytes_ = 0;
   std::size_t closeWork_ = 0;  // nodes reached by all closures
   std::size_t memoWork_ = 0;   // of those, by the runs of rememberWidest
