@@ -1,11 +1,8 @@
 #include "base/RadixSort.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
-
-#include "base/Bits.h"
 
 namespace depkeep {
 
@@ -25,18 +22,6 @@ void radix_sort_by_top_bytes(std::vector<std::uint64_t>& values, int bytes) {
     for (std::uint64_t v : values) sorted[start[(v >> shift) & 0xFF]++] = v;
     values.swap(sorted);
   }
-}
-
-void sort_distinct_below(std::vector<int>& values, std::size_t bound) {
-  if (values.size() < 64 || values.size() * 16 < bound / 64) {
-    std::sort(values.begin(), values.end());
-    return;
-  }
-  std::vector<std::uint64_t> marks((bound + 63) / 64, 0);
-  for (int v : values) set_bit(marks, static_cast<std::size_t>(v));
-  std::size_t next = 0;
-  for_each_bit(marks.data(), marks.size(),
-               [&](std::size_t v) { values[next++] = static_cast<int>(v); });
 }
 
 }  // namespace depkeep

@@ -1,8 +1,12 @@
 #ifndef DEPKEEP_BASE_RADIX_SORT_H_
 #define DEPKEEP_BASE_RADIX_SORT_H_
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "base/Bits.h"
 
 namespace depkeep {
 
@@ -14,7 +18,18 @@ void radix_sort_by_top_bytes(std::vector<std::uint64_t>& values, int bytes);
 // Sorts `values`, distinct and each in [0, bound), ascending. Where they
 // are many against the bound they are marked in a bitmap and read back in
 // order, a pass over bound / 64 words; else a comparison sort.
-void sort_distinct_below(std::vector<int>& values, std::size_t bound);
+template <typename Id>
+void sort_distinct_below(std::vector<Id>& values, std::size_t bound) {
+  if (values.size() < 64 || values.size() * 16 < bound / 64) {
+    std::sort(values.begin(), values.end());
+    return;
+  }
+  std::vector<std::uint64_t> marks((bound + 63) / 64, 0);
+  for (Id v : values) set_bit(marks, static_cast<std::size_t>(v));
+  std::size_t next = 0;
+  for_each_bit(marks.data(), marks.size(),
+               [&](std::size_t v) { values[next++] = static_cast<Id>(v); });
+}
 
 }  // namespace depkeep
 

@@ -36,7 +36,7 @@ class ZWalker::Walk {
                           walker.queuedAt_, walker.fullAt_, walker.holdsTargetAt_,
                           walker.holdsKnownAt_, walker.openTargetAt_, walker.reachableAt_,
                           walker.sideMetAt_, walker.replayedAt_, walker.hubTakenAt_,
-                          walker.waitingAt_, walker.lateAt_)),
+                          walker.waitingAt_, walker.lateAt_, walker.hubCheckedAt_)),
         z_(walker.z_),
         late_(walker.late_),
         queue_(walker.queue_),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/RadixSort.h"
 #include "preserve/ZWalk.h"
 
 namespace depkeep {
@@ -47,6 +48,8 @@ void ZWalker::indexSides(const std::vector<Id>& walked) {
   const std::size_t hubNames = sides_->anyHub() ? index_.nameCount() : 0;
   hubTakenAt_.assign(hubNames, 0);
   waitingAt_.assign(hubNames, 0);
+  hubCheckedAt_.assign(sides_->anyHub() ? sides_->count() : 0, 0);
+  hubChecked_.assign(hubCheckedAt_.size(), 0);
   waiting_.assign(hubNames, {});
 }
 
@@ -226,7 +229,7 @@ bool ZWalker::Walk::countSides(Id a, bool toFixpoint) {
     w_.hubTakenAt_[a] = epoch_;
     if (w_.waitingAt_[a] == epoch_) {
       complete.swap(w_.waiting_[a]);
-      std::sort(complete.begin(), complete.end());
+      sort_distinct_below(complete, sides.count());
     }
     w_.waitingAt_[a] = 0;
   }
@@ -240,14 +243,19 @@ bool ZWalker::Walk::countSides(Id a, bool toFixpoint) {
     std::inplace_merge(complete.begin(), complete.begin() + static_cast<std::ptrdiff_t>(waited),
                        complete.end());
   for (Id h : complete) {
+    // A side of many hubs waits on each in turn: its names are read from
+    // where the last wait found one missing, not from the start each time.
     const IdSpan names = sides.names(h);
-    const auto missing = std::find_if(names.begin(), names.end(), [&](Id b) {
+    const Id checked = w_.hubCheckedAt_[h] == epoch_ ? w_.hubChecked_[h] : 0;
+    const auto missing = std::find_if(names.begin() + checked, names.end(), [&](Id b) {
       return sides.hub(b) && w_.hubTakenAt_[b] != epoch_;
     });
     if (missing == names.end()) {
       if (takeSide(h, toFixpoint)) return true;
       continue;
     }
+    w_.hubCheckedAt_[h] = epoch_;
+    w_.hubChecked_[h] = static_cast<Id>(missing - names.begin());
     if (w_.waitingAt_[*missing] != epoch_) {
       w_.waitingAt_[*missing] = epoch_;
       w_.waiting_[*missing].clear();

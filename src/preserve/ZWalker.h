@@ -160,7 +160,10 @@ class ZWalker {
   std::vector<Id> sideMissing_;  // by side
   // Sides whose counters are in, waiting for a hub name, by that name.
   std::vector<std::uint32_t> hubTakenAt_, waitingAt_;  // by name, when some name is a hub
-  std::vector<std::vector<Id>> waiting_;               // by name, when some name is a hub
+  // By side, when some name is a hub: how far into its names the hubs
+  // were all taken up when it last waited (hubs stay taken in a walk).
+  std::vector<std::uint32_t> hubCheckedAt_, hubChecked_;
+  std::vector<std::vector<Id>> waiting_;  // by name, when some name is a hub
   // Lists kept from walk to walk for their storage.
   std::vector<Id> z_, late_, queue_, urgent_, seeds_, targetNodes_, lacking_, distinctTargets_,
       groupLeft_, groupTargets_, targetSchemas_, targetSchemasOfName_, sideLeft_, completeSides_,
