@@ -57,6 +57,9 @@
 //             ("apart": n/3 schemas {Ai, Bi} with Ai -> Bi and Bi -> Ai,
 //             and n/3 names Di in none, each given by an empty left side:
 //             lossy, every row's closure holding every Di)
+//   bigleft   1000 names U1 ... U1000 in schemas {U2i-1, U2i}, and n
+//             lost dependencies (U1 ... U1000 less Uk) -> Uk, k = 1, 4,
+//             7, ...: every left side holds nearly every name, each a hub
 //   giant     random, denser: n dependencies over n/5 names, n/10 schemas
 //             of 3-8 names, all preserved; single-name left sides make one
 //             giant cycle that most closures run into
@@ -533,7 +536,7 @@ int main(int argc, char** argv) {
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
         "funnel|ring|star|hashflood|hubs|hubsides|peel|widekey|keystar|lefthub|targethub|lonering|"
         "keypairs|"
-        "dense|wideschemas|nested|emptyleft|"
+        "dense|wideschemas|nested|emptyleft|bigleft|"
         "giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated|lossy|copied|both]\n");
     return 2;
@@ -610,6 +613,21 @@ int main(int argc, char** argv) {
       name(below(names));
       out += " -> ";
       name(below(names));
+      line_end();
+    }
+  } else if (family == "bigleft") {
+    constexpr long kNames = 1000;
+    auto u = [](long i) { return named('U', i); };
+    for (long i = 1; i < kNames; i += 2) {
+      names_line({u(i), u(i + 1)}, "(", ")");
+      line_end();
+    }
+    line_end();
+    for (long j = 0; j < n; ++j) {
+      const long k = 1 + 3 * j % kNames;
+      for (long i = 1; i <= kNames; ++i)
+        if (i != k) out += u(i) + ' ';
+      out += "-> " + u(k);
       line_end();
     }
   } else if (family == "emptyleft" && variant == "apart") {
