@@ -221,6 +221,37 @@ TEST(DesignLimitsTest, HintsOfNestedSchemasAreCounted) {
   }
 }
 
+// Schemas of every name of a ring but one: each name of such a schema is
+// a key of it, and each key search spends the schema's own budget on set
+// operations, which the account's total once did not count: n schemas
+// ran n budgets, whatever the total.
+TEST(DesignLimitsTest, KeySearchesCountAgainstTheTotal) {
+  const int n = 300;
+  auto a = [](int i) { return "A" + std::to_string(i); };
+  std::string text;
+  for (int k = 0; k < n; ++k) {
+    std::string line;
+    for (int i = 0; i < n; ++i)
+      if (i != k) line += (line.empty() ? "" : ", ") + a(i);
+    text += "(" + line + ")\n";
+  }
+  text += "\n";
+  for (int i = 0; i < n; ++i) text += a(i) + " -> " + a((i + 1) % n) + "\n";
+  const Problem problem = read_problem(text);
+  // The default budgets: closures alone stay far within the total.
+  const DesignLimits limits;
+  const DesignAccount account =
+      design_account(*problem.decomposition, *problem.dependencies, DesignFacts{}, limits);
+  ASSERT_EQ(account.schemas.size(), static_cast<std::size_t>(n));
+  // The first schemas spend their own budgets listing keys; past a few of
+  // them the total is spent, and the rest are cut with no key listed
+  // (uncounted, each of the 300 listed 160 keys, 1.8 s in all).
+  EXPECT_TRUE(account.schemas.front().budgetSpent);
+  EXPECT_FALSE(account.schemas.front().keys.empty());
+  EXPECT_TRUE(account.schemas.back().keys.empty());
+  EXPECT_FALSE(account.complete);
+}
+
 TEST(DesignLimitsTest, BcnfSplitsStopAtTheirLimit) {
   // Pairs A_i -> B_i: each split peels one pair off a schema of up to 2n
   // names, and each pair's piece tried every dependency after its own;

@@ -91,11 +91,12 @@ std::vector<std::uint32_t> first_of_each_line(const Decomposition& decomposition
 
 // Keys and forms of one schema (or the universe), whose scope is set.
 // The hints are the cover's dependencies with the left side inside.
-// Adds to `walked` the steps taken outside the closure finding them, which
-// the schema's budget counts too.
+// Adds to `walked` the steps taken outside the closure finding them, and
+// sets `searched` to the key search's and the forms' set operations: the
+// schema's budget counts both, and the account's total after it.
 SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limits,
                    const IdLists& byRight, std::vector<std::uint32_t>& seen, std::uint32_t mark,
-                   std::uint64_t& walked) {
+                   std::uint64_t& walked, std::uint64_t& searched) {
   Closure& closure = schema.closure();
   std::vector<LocalDependency> hints;
   // The schema is closed when no dependency inside leads out of it; then
@@ -167,6 +168,10 @@ SchemaDesign judge(SchemaScope& schema, bool universe, const DesignLimits& limit
   SchemaDesign design;
   judge_forms(schema, keys, hints, closed, budget, design);
   design.budgetSpent = keys.budgetSpent || budget.spent();
+  // The key search's and the forms' steps count against the account's
+  // total too: without them, schemas that each spend their own budget on
+  // set operations ran far past it (600 schemas of 599 names, 2 MB: 3 s).
+  searched = budget.extra() - walked;
   return design;
 }
 
@@ -213,8 +218,10 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   Closure& closure = account.coverDone ? cover : original;
   // Steps the schemas' judgements took outside the closures.
   std::uint64_t judged = 0;
+  // The key searches' and the forms' set operations.
+  std::uint64_t searched = 0;
   // Work done so far, by every closure engine of the account.
-  auto used = [&] { return coverRun.ownWork + original.work() + cover.work() + judged; };
+  auto used = [&] { return coverRun.ownWork + original.work() + cover.work() + judged + searched; };
   // A hopeless cover ends the account: the schemas close with the same
   // dear closures, and would spend the budget deciding nothing.
   auto spent = [&] { return coverRun.hopeless || used() > limits.totalBudget; };
@@ -279,18 +286,23 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     }
     const IdSpan ids = decomposition.ids(static_cast<int>(j));
     const std::uint64_t before = used();
-    std::uint64_t walked = 0;
+    std::uint64_t walked = 0, keySearch = 0;
     SchemaScope schema(closure, original, localOf, ids.begin(), ids.end());
-    account.schemas.push_back(judge(schema, false, limits, byRight, seen, ++mark, walked));
+    account.schemas.push_back(
+        judge(schema, false, limits, byRight, seen, ++mark, walked, keySearch));
     closureWork[j] = used() - before;
     judged += walked;
+    searched += keySearch;
   }
 
   SchemaScope universe(closure, original, localOf, account.universe.data(),
                        account.universe.data() + nameCount);
-  std::uint64_t walked = 0;  // none: the universe holds every dependency
+  // No walk: the universe holds every dependency. Its key search, one and
+  // bounded by its own budget, is left out of the total: it decides how
+  // much of the total is left for the designs after it.
+  std::uint64_t walked = 0, keySearch = 0;
   account.universeDesign =
-      spent() ? cut() : judge(universe, true, limits, byRight, seen, ++mark, walked);
+      spent() ? cut() : judge(universe, true, limits, byRight, seen, ++mark, walked, keySearch);
   NameList universeKey;
   if (!account.universeDesign.keys.empty()) {
     universeKey = account.universeDesign.keys.front();
@@ -311,13 +323,14 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
                                 universeKey, closure, budgetLeft(), account.repair);
   }
   // The BCNF design may take what is left, but no more than four times
-  // what the account took since the cover, and a million steps: a split
+  // what the account took since the cover in closures and walks (the key
+  // searches' set operations aside), and a million steps: a split
   // along a chain holds all below each link, n^2 names in all, and would
   // spend what is left deciding nothing (8,000 names: four times as long
   // as the schemas' judgements and everything else). The splits that
   // finish on the bench's shapes take less than twice that.
   const bool bcnfTried = !spent();
-  const std::uint64_t bcnfShare = 4 * (used() - coverWork) + (std::uint64_t{1} << 20);
+  const std::uint64_t bcnfShare = 4 * (used() - searched - coverWork) + (std::uint64_t{1} << 20);
   const std::uint64_t bcnfLimit = bcnfTried ? std::min(budgetLeft(), bcnfShare) : 0;
   bcnf.limit.lower(bcnfLimit);
   if (bcnfAhead) {

@@ -17,6 +17,8 @@ class Budget {
   Budget(const Closure& closure, std::uint64_t limit)
       : closure_(closure), start_(closure.work()), limit_(limit) {}
   void spend(std::uint64_t steps) { extra_ += steps; }
+  // The steps spent beyond the closure's work.
+  std::uint64_t extra() const { return extra_; }
   bool spent() const { return closure_.work() - start_ + extra_ > limit_; }
 
  private:
