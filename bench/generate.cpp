@@ -60,6 +60,9 @@
 //   bigleft   1000 names U1 ... U1000 in schemas {U2i-1, U2i}, and n
 //             lost dependencies (U1 ... U1000 less Uk) -> Uk, k = 1, 4,
 //             7, ...: every left side holds nearly every name, each a hub
+//   bigschemas a ring U1 -> U2 ... U600 -> U1, and n schemas, the j-th
+//             every name but U(j mod 600 + 1): each name of each schema is
+//             a key of it
 //   giant     random, denser: n dependencies over n/5 names, n/10 schemas
 //             of 3-8 names, all preserved; single-name left sides make one
 //             giant cycle that most closures run into
@@ -536,7 +539,7 @@ int main(int argc, char** argv) {
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
         "funnel|ring|star|hashflood|hubs|hubsides|peel|widekey|keystar|lefthub|targethub|lonering|"
         "keypairs|"
-        "dense|wideschemas|nested|emptyleft|bigleft|"
+        "dense|wideschemas|nested|emptyleft|bigleft|bigschemas|"
         "giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated|lossy|copied|both]\n");
     return 2;
@@ -613,6 +616,27 @@ int main(int argc, char** argv) {
       name(below(names));
       out += " -> ";
       name(below(names));
+      line_end();
+    }
+  } else if (family == "bigschemas") {
+    constexpr long kNames = 600;
+    auto u = [](long i) { return named('U', i); };
+    for (long j = 0; j < n; ++j) {
+      const long k = 1 + j % kNames;
+      out += '(';
+      bool first = true;
+      for (long i = 1; i <= kNames; ++i) {
+        if (i == k) continue;
+        if (!first) out += ", ";
+        first = false;
+        out += u(i);
+      }
+      out += ')';
+      line_end();
+    }
+    line_end();
+    for (long i = 1; i <= kNames; ++i) {
+      out += u(i) + " -> " + u(i % kNames + 1);
       line_end();
     }
   } else if (family == "bigleft") {
