@@ -144,8 +144,7 @@ PairwiseJoin::Visit PairwiseJoin::visit(std::uint32_t row, std::uint32_t other,
 }
 
 void PairwiseJoin::fireEmptyLeftLazily(std::uint32_t other, std::int64_t& budget) {
-  if (lazyAt_.empty()) {
-    lazyAt_.assign(dependencies_.count(), 0);
+  if (lazyBegin_.empty()) {
     lazyBegin_.assign(dependencies_.count(), 0);
     lazyEnd_.assign(dependencies_.count(), 0);
   }
@@ -167,7 +166,6 @@ void PairwiseJoin::fireEmptyLeftLazily(std::uint32_t other, std::int64_t& budget
       lazyNames_.push_back(id);
     }
     if (lazyNames_.size() == begin) continue;
-    lazyAt_[d] = visitEpoch_;
     lazyBegin_[d] = begin;
     lazyEnd_[d] = static_cast<std::uint32_t>(lazyNames_.size());
     anyLazy_ = true;

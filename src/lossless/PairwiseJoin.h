@@ -97,9 +97,10 @@ class PairwiseJoin {
   std::vector<std::uint32_t> missing_;      // by dependency: left names not yet agreed
   std::vector<NameId> agreed_;              // names agreed in this visit, to propagate
   std::size_t closedUpTo_ = 0;              // of agreed_, those the closure took up
-  // Empty left sides fired lazily in this visit: by dependency, the visit
-  // epoch and the names it made agree, in lazyNames_.
-  std::vector<std::uint32_t> lazyAt_, lazyBegin_, lazyEnd_;
+  // Empty left sides fired lazily in this visit: by dependency, the names
+  // it made agree, in lazyNames_ (read only through agreeFiring_'s marks,
+  // which this visit set).
+  std::vector<std::uint32_t> lazyBegin_, lazyEnd_;
   std::vector<NameId> lazyNames_;
   bool anyLazy_ = false;
   std::vector<std::uint32_t> queue_;        // schemas to visit
