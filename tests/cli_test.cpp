@@ -345,6 +345,14 @@ std::string broken_chain(int n) {
   return text;
 }
 
+// `n` schema lines of one name each, `name` followed by its number unless
+// `name` is to be written alike on every line, and name1 -> B.
+std::string one_name_schemas(int n, const std::string& name, bool numbered = false) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += name + (numbered ? std::to_string(i) : "") + "\n";
+  return text + "\n" + name + (numbered ? "1" : "") + " -> B\n";
+}
+
 TEST_F(CliTest, TheAccountGrowsWithTheProblemNotWithItsSquare) {
   // At 4000 names the lossless join's tableau (a row a schema, a column a
   // name) is past its limit and left out.
@@ -354,6 +362,9 @@ TEST_F(CliTest, TheAccountGrowsWithTheProblemNotWithItsSquare) {
       {"--json", broken_chain(4000)},
       {"--explain", broken_chain(4000)},
       {"--explain", many_lost(20, 5000)},
+      // Short schema lines, each of which the design account explains in a
+      // few lines.
+      {"--explain", one_name_schemas(200000, "A")},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run({c.option, write("p.txt", c.problem), path("r.txt")});
@@ -368,6 +379,15 @@ TEST_F(CliTest, TheAccountGrowsWithTheProblemNotWithItsSquare) {
             std::string::npos);
   EXPECT_NE(explained.output.find("  ... es meg 16 sema, tablajuk ugyanigy kovetkezik Z-bol"),
             std::string::npos);
+  // Past the first hundred schemas, so does the design account, and so
+  // does the list of names outside each row's closure of a lossy join.
+  const Outcome schemas =
+      run({"--explain", write("p.txt", one_name_schemas(150, "A", true)), path("r.txt")});
+  const std::string more =
+      "Tovabbi 50 sema (az elso 100 utan) itt nem szerepel: a teljes "
+      "beszamolo: --json.\n";
+  EXPECT_NE(schemas.output.find("\n\n" + more), std::string::npos);
+  EXPECT_NE(schemas.output.find("\n  " + more), std::string::npos);
 }
 
 TEST_F(CliTest, HelpAndVersion) {

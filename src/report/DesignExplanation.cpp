@@ -36,10 +36,15 @@ class DesignExplainer {
             "R-t; elsodleges az a nev, amely valamely kulcsban szerepel. BCNF: minden\n"
             "ervenyes X -> A (A nincs X-ben) bal oldala szuperkulcs; 3NF: vagy A elsodleges;\n"
             "2NF: nem elsodleges nev nem fugg egy kulcs valodi reszetol.\n";
-    for (std::size_t j = 0; j < account_.schemas.size(); ++j) {
+    // Each schema takes a few lines: a file of many short schema lines
+    // would be explained at many times its size.
+    const std::size_t shown = std::min(account_.schemas.size(), ProblemText::kExplained);
+    for (std::size_t j = 0; j < shown; ++j) {
       out_ << '\n' << text_.schema(static_cast<int>(j)) << '\n';
       schema(account_.schemas[j]);
     }
+    if (shown < account_.schemas.size())
+      out_ << '\n' << ProblemText::notExplained(account_.schemas.size() - shown, "sema") << '\n';
     out_ << "\nAz osszes nev egy semakent: (" << text_.list(account_.universe, kListed) << ")\n";
     schema(account_.universeDesign);
     cover();

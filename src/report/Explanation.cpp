@@ -24,7 +24,7 @@ constexpr std::size_t kShownSteps = 20;
 constexpr int kShownTables = 4;
 // Lost dependencies, and derived ones, explained one by one; the rest are
 // counted, so that the text grows with the problem, not faster.
-constexpr std::size_t kExplained = 100;
+constexpr std::size_t kExplained = ProblemText::kExplained;
 
 class Explainer {
  public:
@@ -53,11 +53,11 @@ class Explainer {
       }
     }
     if (derivedSeen > kExplained)
-      out_ << "\nTovabbi " << derivedSeen - kExplained << " levezetett fuggoseg (az elso "
-           << kExplained << " utan) itt nem szerepel: a teljes beszamolo: --json.\n";
+      out_ << '\n'
+           << ProblemText::notExplained(derivedSeen - kExplained, "levezetett fuggoseg") << '\n';
     if (lostSeen > kExplained)
-      out_ << "\nTovabbi " << lostSeen - kExplained << " elveszett fuggoseg (az elso " << kExplained
-           << " utan) itt nem szerepel: a teljes beszamolo: --json.\n";
+      out_ << '\n'
+           << ProblemText::notExplained(lostSeen - kExplained, "elveszett fuggoseg") << '\n';
   }
 
  private:

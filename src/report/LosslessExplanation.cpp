@@ -1,5 +1,6 @@
 #include "report/LosslessExplanation.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,13 @@ void explain_outside(const Problem& problem, const ProblemText& text,
                      const LosslessAccount& account, TextStream& out) {
   out << "Nem: a lancolas (chase) egy sort csak a semaja neveinek lezartjan belul tehet\n"
          "megkulonboztetette, es minden semahoz van a semak kozott ezen kivul eso nev:\n";
-  for (int j = 0; j < problem.decomposition->count(); ++j)
+  const int schemas = problem.decomposition->count();
+  const int shown = std::min(schemas, static_cast<int>(ProblemText::kExplained));
+  for (int j = 0; j < shown; ++j)
     out << "  " << text.schema(j) << ": " << text.name(account.outside[static_cast<std::size_t>(j)])
+        << '\n';
+  if (shown < schemas)
+    out << "  " << ProblemText::notExplained(static_cast<std::size_t>(schemas - shown), "sema")
         << '\n';
   out << "Ellenpelda mindegyikhez: ket sor, amely pontosan a lezarton egyezik, kielegiti\n"
          "a fuggosegeket, igy a lancolas minden egyenlosege ervenyes benne, es a sor\n"

@@ -31,6 +31,11 @@ std::string_view ProblemText::name(NameId id) const {
   return shown;
 }
 
+std::string ProblemText::notExplained(std::size_t count, const char* what) {
+  return "Tovabbi " + std::to_string(count) + " " + what + " (az elso " +
+         std::to_string(kExplained) + " utan) itt nem szerepel: a teljes beszamolo: --json.";
+}
+
 std::string ProblemText::dependency(int index) const {
   return list(problem_.dependencies->leftIds(index)) + " -> " +
          list(problem_.dependencies->rightIds(index));

@@ -48,6 +48,12 @@ class ProblemText {
   std::string schema(int index, std::size_t limit = kListedNames) const;
   // Schemas named in passing, as in a derivation's steps, show this many.
   static constexpr std::size_t kNamesInPassing = 6;
+  // Lists of one entry a dependency or a schema show this many entries; a
+  // person reads no more, and --json has them all.
+  static constexpr std::size_t kExplained = 100;
+  // "Tovabbi 5 <what> (az elso 100 utan) itt nem szerepel: ...", for the
+  // `count` entries past the first kExplained.
+  static std::string notExplained(std::size_t count, const char* what);
 
   // Writes `rows` as a table, each indented by `indent`, cells aligned by
   // the characters they show.
