@@ -19,6 +19,28 @@ namespace {
 
 using Id = NodeClosure::Id;
 
+// C needs A and E, which no dependency gives: out of reach of any seed
+// without both, and in reach once both are seeds (or C itself is); D has
+// a giver that needs only a given name, and stays.
+TEST(NodeClosureTest, TargetsWhoseGiversAllNeedAnUngivenNameAreDropped) {
+  const Problem problem = read_problem("(A, B, C, D, E)\n\nA -> B\nA E -> C\nB -> D\n");
+  const EngineIndex index(*problem.decomposition, *problem.dependencies);
+  NodeClosure closure(index);
+  auto node = [&](const char* a) { return closure.node(problem.decomposition->table()->find(a)); };
+  const struct {
+    std::vector<const char*> seeds;
+    std::vector<Id> kept;  // of C and D, by place
+  } cases[] = {
+      {{"A"}, {1}}, {{"A", "B"}, {1}}, {{"A", "E"}, {0, 1}}, {{"E"}, {1}}, {{"C"}, {0, 1}}};
+  for (const auto& c : cases) {
+    std::vector<Id> seeds;
+    for (const char* a : c.seeds) seeds.push_back(node(a));
+    std::vector<Id> targets{node("C"), node("D")}, places{0, 1};
+    closure.dropPinned(seeds, targets, places);
+    EXPECT_EQ(places, c.kept) << c.seeds.size();
+  }
+}
+
 TEST(NodeClosureTest, ClosuresAgreeWithFullPassesWhateverIsRemembered) {
   reference::Names pool;
   for (int i = 0; i < 10; ++i) pool.push_back("n" + std::to_string(i));
@@ -58,6 +80,18 @@ TEST(NodeClosureTest, ClosuresAgreeWithFullPassesWhateverIsRemembered) {
       auto inReach = [&](const std::string& a) {
         return std::find(reach.begin(), reach.end(), a) != reach.end();
       };
+      // Only names out of reach are dropped as pinned.
+      {
+        std::vector<Id> targets = nodesOf(pool), places(pool.size());
+        for (std::size_t k = 0; k < places.size(); ++k) places[k] = static_cast<Id>(k);
+        closure.dropPinned(nodesOf(seeds), targets, places);
+        for (std::size_t k = 0; k < pool.size(); ++k) {
+          if (inReach(pool[k])) {
+            EXPECT_NE(std::find(places.begin(), places.end(), k), places.end())
+                << text << "name " << pool[k];
+          }
+        }
+      }
       // The same seeds twice in a row, for other targets: the second closure
       // goes on where the first stopped.
       for (int again = 0; again < 2; ++again) {

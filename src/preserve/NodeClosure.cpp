@@ -217,6 +217,36 @@ bool NodeClosure::outOfReach(const std::vector<Id>& seeds, const std::vector<Id>
   return true;
 }
 
+void NodeClosure::dropPinned(const std::vector<Id>& seeds, std::vector<Id>& targets,
+                             std::vector<Id>& names) {
+  constexpr std::size_t kFewGivers = 16;
+  if (givenNode_.empty()) {
+    giversOfNode_ = rightNodes_.transpose(nodeCount_);
+    givenNode_.assign(nodeCount_, 0);
+    for (Id v = 0; v < nodeCount_; ++v) givenNode_[v] = giversOfNode_[v].size() > 0 ? 1 : 0;
+    seedAt_.assign(nodeCount_, 0);
+  }
+  const std::uint32_t mark = next_epoch(seedEpoch_, seedAt_);
+  for (Id s : seeds) seedAt_[s] = mark;
+  auto pinned = [&](Id d) {
+    const IdSpan left = leftNodes_[d];
+    return std::any_of(left.begin(), left.end(),
+                       [&](Id u) { return givenNode_[u] == 0 && seedAt_[u] != mark; });
+  };
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    const IdSpan givers = giversOfNode_[targets[k]];
+    const bool out = seedAt_[targets[k]] != mark && givers.size() <= kFewGivers &&
+                     std::all_of(givers.begin(), givers.end(), pinned);
+    if (out) continue;
+    targets[kept] = targets[k];
+    names[kept] = names[k];
+    ++kept;
+  }
+  targets.resize(kept);
+  names.resize(kept);
+}
+
 void NodeClosure::remember(const std::vector<Id>& seeds) {
   // The seed that the most dependencies wait on is the likeliest to come back.
   Id chosen = kUnvisited;

@@ -61,6 +61,13 @@ class NodeClosure {
   std::size_t newlyReached() const { return newlyReached_; }
   std::size_t newlyLookedAt() const { return lookedAt_; }
   std::size_t targetsLeft() const { return targetsLeft_; }
+  // Removes from `targets`, and from the same places of `names`, the nodes
+  // that no closure of `seeds` reaches: not seeds, and every dependency
+  // giving one (if any) has a left node that no dependency gives and
+  // `seeds` lacks (such a node is reached only as a seed). A target with
+  // more than a few givers stays.
+  // Costs the givers looked at, not a closure.
+  void dropPinned(const std::vector<Id>& seeds, std::vector<Id>& targets, std::vector<Id>& names);
   // Remembers the full closure of one of `seeds`, within the memory budget.
   void remember(const std::vector<Id>& seeds);
   // Remembers the full closure of the node that stands for the most names
@@ -93,6 +100,12 @@ class NodeClosure {
   IdLists singleLeft_;              // dependencies by their only left name
   std::vector<Id> emptyLeft_;       // dependencies with no left name
   std::vector<Id> impliedByNothing_;
+  // For dropPinned(), once first needed: dependencies by right node, and
+  // by node whether any dependency gives it; seeds stamped by call.
+  IdLists giversOfNode_;
+  std::vector<char> givenNode_;
+  std::vector<std::uint32_t> seedAt_;
+  std::uint32_t seedEpoch_ = 0;
 
   // Scratch state, reset by bumping an epoch instead of clearing.
   std::uint32_t epoch_ = 0, targetEpoch_ = 0;

@@ -311,6 +311,12 @@ ZWalker::Walk::End ZWalker::Walk::walk(bool toFixpoint) {
     // Nothing the schema lacks lies downstream of Z's part of it (a long
     // chain below that part would be walked for each visit).
     if (closure_.outOfReach(seeds_, targetNodes_)) continue;
+    // Nor does a name whose every giver needs a name that none gives and
+    // Z's part lacks: looking for it, each visit along a chain of schemas
+    // {Ai, Ai+1, Ci}, beside Ai E -> Ci with E in none, closed the chain's
+    // tail.
+    closure_.dropPinned(seeds_, targetNodes_, lacking_);
+    if (lacking_.empty()) continue;
     if (std::all_of(lacking_.begin(), lacking_.end(), [&](Id a) { return givenInOneStep(a, s); })) {
       if (log_ != nullptr) log_->begin(ProofStep::Kind::kSchema, s);
       for (Id a : lacking_) addToZ(a);
