@@ -223,9 +223,14 @@ void NodeClosure::dropPinned(const std::vector<Id>& seeds, std::vector<Id>& targ
   if (givenNode_.empty()) {
     giversOfNode_ = rightNodes_.transpose(nodeCount_);
     givenNode_.assign(nodeCount_, 0);
-    for (Id v = 0; v < nodeCount_; ++v) givenNode_[v] = giversOfNode_[v].size() > 0 ? 1 : 0;
+    for (Id v = 0; v < nodeCount_; ++v) {
+      givenNode_[v] = giversOfNode_[v].size() > 0 ? 1 : 0;
+      anyUngiven_ = anyUngiven_ || givenNode_[v] == 0;
+    }
     seedAt_.assign(nodeCount_, 0);
   }
+  // Where every node is given, nothing is pinned: no work on each visit.
+  if (!anyUngiven_) return;
   const std::uint32_t mark = next_epoch(seedEpoch_, seedAt_);
   for (Id s : seeds) seedAt_[s] = mark;
   auto pinned = [&](Id d) {

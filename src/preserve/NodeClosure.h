@@ -104,6 +104,7 @@ class NodeClosure {
   // by node whether any dependency gives it; seeds stamped by call.
   IdLists giversOfNode_;
   std::vector<char> givenNode_;
+  bool anyUngiven_ = false;
   std::vector<std::uint32_t> seedAt_;
   std::uint32_t seedEpoch_ = 0;
 
