@@ -116,6 +116,55 @@ TEST(CertificatePropertyTest, HubNamesInManyLeftSides) {
   }
 }
 
+// Names that follow from nothing are in every Z from the start, count for
+// no side, and are given by a schema that holds them: random problems
+// with many empty left sides, some over hub names (a side of implied
+// names alone, or with one hub that is not), with every walk remembered
+// or none.
+TEST(CertificatePropertyTest, NamesImpliedByNothingHaveValidCertificates) {
+  std::mt19937 random(20270105);
+  int preserved = 0, lost = 0;  // dependencies
+  const int rounds = 36;
+  for (int round = 0; round < rounds && !HasFailure(); ++round) {
+    const int names = 12 + round % 20;
+    auto name = [&] { return "n" + std::to_string(random() % names); };
+    reference::Problem expected;
+    for (int s = 0; s < names / 2; ++s) {
+      reference::Names schema;
+      for (int k = 2 + static_cast<int>(random() % 3); k > 0; --k) schema.push_back(name());
+      expected.schemas.push_back(schema);
+    }
+    const bool hubs = round % 3 == 0;  // more sides than make a name a hub
+    const int fds = hubs ? 160 : 3 * names;
+    for (int d = 0; d < fds; ++d) {
+      reference::Fd fd{{}, {name()}};
+      if (d % (2 + round % 5) != 0) {
+        fd.left.push_back(hubs && random() % 2 ? "n" + std::to_string(random() % 3) : name());
+        if (random() % 2) fd.left.push_back(name());
+      }
+      as_set(fd.left);
+      expected.fds.push_back(fd);
+    }
+    const std::string text = reference::to_text(expected);
+    const Problem problem = read_problem(text);
+    const Analysis analysis = analyze(problem);
+    check(expected, problem, analysis, text);
+    for (const auto& account : analysis.dependencies) ++(account.preserved ? preserved : lost);
+    for (std::size_t memoAfter : {0, 1, 8})
+      check(expected, problem, analyze_with_memo_after(problem, memoAfter), text);
+    // The answers without certificates, which walks end as soon as they can.
+    EXPECT_EQ(PreservationEngine(*problem.decomposition, *problem.dependencies).preservesAll(),
+              analysis.preserved)
+        << text;
+    PreservationEngine engine(*problem.decomposition, *problem.dependencies);
+    for (std::size_t i = 0; i < expected.fds.size(); ++i)
+      EXPECT_EQ(engine.preserves(static_cast<int>(i)), reference::keeps(expected, i))
+          << text << "dependency " << i;
+  }
+  EXPECT_GT(preserved, rounds);
+  EXPECT_GT(lost, rounds);
+}
+
 // Left sides made only of hub names, A1 Aj Ak over a chain that A1 is
 // not on: a walk counts such a side down by its name in fewest sides and
 // checks the others as hubs, so a side completes when its last name is

@@ -16,6 +16,7 @@ void WalkLog::restart() {
   order_.clear();
   open_ = false;
   sets_ = nullptr;
+  impliedSets_ = nullptr;
 }
 
 void WalkLog::joinLeft(NameId name) {
@@ -27,16 +28,24 @@ void WalkLog::joinLeft(NameId name) {
 
 void WalkLog::begin(ProofStep::Kind kind, std::uint32_t index, std::uint32_t side) {
   const auto at = static_cast<std::uint32_t>(adds_.size());
-  steps_.push_back({kind, index, side, at, at, false});
+  steps_.push_back({kind, index, side, at, at, false, false});
   open_ = true;
 }
 
 void WalkLog::takeBase(const SharedBitSets& sets, SharedBitSets::Set base, std::uint32_t side) {
   const auto at = static_cast<std::uint32_t>(adds_.size());
   baseStep_ = static_cast<std::uint32_t>(steps_.size());
-  steps_.push_back({ProofStep::Kind::kSchema, side, side, at, at, true});
+  steps_.push_back({ProofStep::Kind::kSchema, side, side, at, at, true, false});
   sets_ = &sets;
   base_ = base;
+}
+
+void WalkLog::takeImplied(const SharedBitSets& sets, SharedBitSets::Set implied) {
+  const auto at = static_cast<std::uint32_t>(adds_.size());
+  impliedStep_ = static_cast<std::uint32_t>(steps_.size());
+  steps_.push_back({ProofStep::Kind::kSchema, 0, kWalked, at, at, false, true});
+  impliedSets_ = &sets;
+  implied_ = implied;
 }
 
 void WalkLog::join(NameId name) {
@@ -93,6 +102,18 @@ void DerivationBuilder::start(const WalkLog& log, IdSpan left) {
   next_epoch(deriveEpoch_, seenAt_, inProofAt_, keptAt_, citedAt_, derivedAt_, virtualAt_,
              baseKeptAt_);
   baseSteps_ = nullptr;
+  // A name implied by nothing is given by a schema that holds it, standing
+  // on nothing: its fact, before any other.
+  if (log.hasImplied() && !impliedFactsKept_) {
+    impliedFactsKept_ = true;
+    log.impliedSets().forEach(log.implied(), [this](std::size_t a) {
+      if (factOf_[a] != kNone) return;
+      factOf_[a] = static_cast<std::uint32_t>(facts_.size());
+      const auto at = static_cast<std::uint32_t>(factFooting_.size());
+      facts_.push_back(
+          {ProofStep::Kind::kSchema, *index_.schemasOf(static_cast<NameId>(a)).begin(), at, at});
+    });
+  }
   keepFacts(log);
 }
 
@@ -212,7 +233,7 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
         need(standsOn_[k]);
       continue;
     }
-    if (log.steps()[s].base) {
+    if (log.steps()[s].base || log.steps()[s].implied) {
       if (factOf_[a] == kNone) return false;
       virtualAt_[a] = epoch;
       virtuals.push_back(a);
@@ -289,7 +310,8 @@ bool DerivationBuilder::derive(std::uint32_t dependency, std::vector<ProofStep>&
     const Fact& fact = facts_[factOf_[*first]];
     const std::uint32_t begin = standOn(
         IdSpan{factFooting_.data() + fact.footingBegin, factFooting_.data() + fact.footingEnd});
-    place(2 + 2 * std::uint64_t{log.baseStep()}, factOf_[*first], fact.kind, fact.index, 0,
+    // Where the base joined, or the implied names.
+    place(2 + 2 * std::uint64_t{log.stepOf(*first)}, factOf_[*first], fact.kind, fact.index, 0,
           IdSpan{&*first, &*first + (last - first)}, begin, end());
     first = last;
   }

@@ -37,6 +37,17 @@ class WalkLog {
   // of a name. At most once a walk.
   void takeBase(const SharedBitSets& sets, SharedBitSets::Set base, std::uint32_t side);
   bool hasBase() const { return sets_ != nullptr; }
+  // Z holds `implied` of `sets` (which must outlive the walk), the names
+  // that follow from nothing, from the start, in one step that lists none
+  // of them: each is given by a schema that holds it, whatever Z holds.
+  // Before any other step.
+  void takeImplied(const SharedBitSets& sets, SharedBitSets::Set implied);
+  bool hasImplied() const { return impliedSets_ != nullptr; }
+  bool inImplied(NameId name) const {
+    return impliedSets_ != nullptr && impliedSets_->holds(implied_, name);
+  }
+  const SharedBitSets& impliedSets() const { return *impliedSets_; }
+  SharedBitSets::Set implied() const { return implied_; }
   // The index of the base's step, if there is a base.
   std::uint32_t baseStep() const { return baseStep_; }
 
@@ -46,12 +57,15 @@ class WalkLog {
     std::uint32_t side;                // kWalked, or the side whose Z it replays
     std::uint32_t addsBegin, addsEnd;  // into adds()
     bool base;                         // the step of the base, which lists no names
+    bool implied;                      // the step of the implied names, which lists none
   };
   const std::vector<Step>& steps() const { return steps_; }
   const std::vector<NameId>& adds() const { return adds_; }
   // Z's names in the order they joined, X's first; without the base's.
   const std::vector<NameId>& order() const { return order_; }
-  bool inZ(NameId name) const { return joinedAt_[name] == epoch_ || inBase(name); }
+  bool inZ(NameId name) const {
+    return joinedAt_[name] == epoch_ || inImplied(name) || inBase(name);
+  }
   // Whether the base holds `name` (a name may join before the base does).
   bool inBase(NameId name) const { return sets_ != nullptr && sets_->holds(base_, name); }
   // The side whose remembered Z is the base, or kWalked (the Z of a name);
@@ -61,7 +75,8 @@ class WalkLog {
   const SharedBitSets& baseSets() const { return *sets_; }
   // The step that gave `name`, which must be in Z; kInLeft for X's names.
   std::uint32_t stepOf(NameId name) const {
-    return joinedAt_[name] == epoch_ ? stepOf_[name] : baseStep_;
+    if (joinedAt_[name] == epoch_) return stepOf_[name];
+    return inImplied(name) ? impliedStep_ : baseStep_;
   }
 
  private:
@@ -73,6 +88,9 @@ class WalkLog {
   const SharedBitSets* sets_ = nullptr;  // null while there is no base
   SharedBitSets::Set base_ = SharedBitSets::kEmpty;
   std::uint32_t baseStep_ = 0;
+  const SharedBitSets* impliedSets_ = nullptr;  // null while there are no implied names
+  SharedBitSets::Set implied_ = SharedBitSets::kEmpty;
+  std::uint32_t impliedStep_ = 0;
 };
 
 // The steps that reached a remembered Z, in the order a walk replaying it
@@ -260,6 +278,7 @@ class DerivationBuilder {
   std::vector<Fact> facts_;
   std::vector<NameId> factFooting_;
   std::vector<std::uint32_t> factOf_, virtualAt_;  // by name
+  bool impliedFactsKept_ = false;
   std::uint32_t restEpoch_ = 0;
   // Scratch lists of derive() and keepRests(), kept for their storage.
   struct Derived {

@@ -6,7 +6,9 @@
 
 namespace depkeep {
 
-LeftSides::LeftSides(const EngineIndex& index, const std::vector<Id>& walked) : index_(index) {
+LeftSides::LeftSides(const EngineIndex& index, const std::vector<Id>& walked,
+                     const std::vector<char>& implied)
+    : index_(index), implied_(implied) {
   // One side for each distinct left side: the dependencies ordered by their
   // sorted left sides.
   IdLists sorted;  // by position in `walked`
@@ -37,21 +39,26 @@ LeftSides::LeftSides(const EngineIndex& index, const std::vector<Id>& walked) : 
   if (!byLeft.empty()) members_.close();
   sidesOf_ = names_.transpose(index.nameCount());
   for (Id a = 0; a < index.nameCount() && !anyHub_; ++a) anyHub_ = hub(a);
-  if (anyHub_) {
+  byCounters_ = anyHub_;
+  for (Id a = 0; a < index.nameCount() && !byCounters_; ++a)
+    byCounters_ = implied_[a] != 0 && !sidesOf_[a].empty();
+  if (byCounters_) {
     IdLists counters;  // by side
     counterCount_.assign(names_.count(), 0);
     for (Id h = 0; h < names_.count(); ++h) {
       for (Id a : names_[h])
-        if (!hub(a)) counters.push(a);
+        if (!hub(a) && implied_[a] == 0) counters.push(a);
       // A side of hubs alone counts by the one in fewest sides, and checks
       // the others like any hubs: were all of them counters, a name in
       // every side (A1 in each A1 Aj Ak) would make each walk that takes
       // it up count every side.
       if (counters.items.size() == counters.begin.back()) {
         const IdSpan names = names_[h];
-        counters.push(*std::min_element(names.begin(), names.end(), [&](Id a, Id b) {
+        const auto fewest = std::min_element(names.begin(), names.end(), [&](Id a, Id b) {
+          if ((implied_[a] != 0) != (implied_[b] != 0)) return implied_[b] != 0;
           return sidesOf_[a].size() < sidesOf_[b].size();
-        }));
+        });
+        if (fewest != names.end() && implied_[*fewest] == 0) counters.push(*fewest);
       }
       counterCount_[h] = static_cast<Id>(counters.items.size() - counters.begin.back());
       counters.close();

@@ -16,8 +16,11 @@ class LeftSides {
   using Id = EngineIndex::Id;
   static constexpr Id kNoSide = UINT32_MAX;
 
-  // Indexes the left sides of `walked`; `index` must outlive this.
-  LeftSides(const EngineIndex& index, const std::vector<Id>& walked);
+  // Indexes the left sides of `walked`. `implied` marks by name those that
+  // every Z holds from the start, which count for no side. Both `index`
+  // and `implied` must outlive this.
+  LeftSides(const EngineIndex& index, const std::vector<Id>& walked,
+            const std::vector<char>& implied);
 
   std::size_t count() const { return names_.count(); }
   // The names of side h, ascending; the dependencies that have it, in the
@@ -36,9 +39,18 @@ class LeftSides {
   // are, the one in fewest sides), and checks the hubs once the counters
   // are in: otherwise a name in m sides, with names of their own, would
   // cost each of m walks m steps.
+  // Names that every Z holds count for no side, which is complete once
+  // its other names are in: a walk would otherwise take each up to count
+  // its sides. A side of such names alone is never counted complete, and
+  // gives nothing that such a Z lacks.
   static constexpr std::size_t kHubSides = 64;
   bool anyHub() const { return anyHub_; }
   bool hub(Id name) const { return sidesOf_[name].size() > kHubSides; }
+  // Whether sides are counted down by their counters (some name is a hub
+  // or implied), and not by all their names.
+  bool byCounters() const { return byCounters_; }
+  // Whether a side waits for `name` to be taken up, once its counters are in.
+  bool waitsOn(Id name) const { return hub(name) && implied_[name] == 0; }
   // The sides that `name` counts for, ascending; how many counters side h has.
   IdSpan countedSidesOf(Id name) const { return counted_[name]; }
   Id counterCount(Id h) const { return counterCount_[h]; }
@@ -55,9 +67,10 @@ class LeftSides {
   IdLists sidesOf_;         // sides by name
   std::vector<Id> sideOf_;  // by dependency, or kNoSide
   std::vector<char> reachable_;
-  bool anyHub_ = false;
-  IdLists counted_;               // sides by counter name, when some name is a hub
-  std::vector<Id> counterCount_;  // by side, when some name is a hub
+  const std::vector<char>& implied_;
+  bool anyHub_ = false, byCounters_ = false;
+  IdLists counted_;               // sides by counter name, when by counters
+  std::vector<Id> counterCount_;  // by side, when by counters
 };
 
 }  // namespace depkeep

@@ -5,7 +5,11 @@
 namespace depkeep {
 
 std::shared_ptr<const LostClosure> LostClosures::add(Id side, const WalkLog& log) {
-  std::shared_ptr<const LostClosure> rest = log.hasBase() ? base(log) : nullptr;
+  // The base holds the implied names, as every Z does.
+  std::shared_ptr<const LostClosure> rest = log.hasBase() ? base(log)
+                                            : log.hasImplied()
+                                                ? ofSet(log.impliedSets(), log.implied())
+                                                : nullptr;
   std::vector<NameId> own;
   for (NameId a : log.order())
     if (rest == nullptr || !log.inBase(a)) own.push_back(a);

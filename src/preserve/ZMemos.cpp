@@ -48,11 +48,20 @@ std::size_t ZWalker::rememberSideZ(Id h) {
 // already visited, may now give more.
 void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
   if (log_ == nullptr) w_.savedWork_ += memo.cost;
+  work_ += memo.listed + w_.memoWeight_;
+  weighed_ += memo.listed + w_.memoWeight_;
+  // The Z of a side that adds nothing leaves every visit as it was: the
+  // name that completed the side had its schemas queued (the Z of a name
+  // stands for them, and they must be visited again). Where most Zs are
+  // alike, walks take in thousands such, and looking over Z for each was
+  // most of the run.
+  if (log_ == nullptr && side != LeftSides::kNoSide && !addsToZ(memo)) {
+    if (base_ == nullptr) base_ = &memo;
+    return;
+  }
   for (Id a : z_)
     if (w_.takenAt_[a] == epoch_ && !holds(memo, a))
       for (Id s : index_.schemasOf(a)) enqueue(s);
-  work_ += memo.listed + w_.memoWeight_;
-  weighed_ += memo.listed + w_.memoWeight_;
   if (base_ == nullptr && (!replayAll_ || (sideBase_ && side != LeftSides::kNoSide))) {
     base_ = &memo;
     if (log_ != nullptr) {
@@ -61,7 +70,8 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
       takenIn_.push_back({first, first + 1, side});
     }
     for (Id t : distinctTargets_)
-      if (w_.neededAt_[t] == epoch_ && w_.inZAt_[t] != epoch_ && holds(*base_, t)) --remaining_;
+      if (w_.neededAt_[t] == epoch_ && w_.inZAt_[t] != epoch_ && !implied(t) && holds(*base_, t))
+        --remaining_;
     return;
   }
   bool addsSome = base_ == nullptr;
@@ -92,6 +102,17 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
     w_.replayedAt_[side] = epoch_;
   }
   takenIn_.push_back({first, log_->steps().size(), side});
+}
+
+bool ZWalker::Walk::addsToZ(const ZMemo& memo) const {
+  bool adds = false;
+  auto look = [this, &adds](std::size_t a) { adds = adds || !inZ(static_cast<Id>(a)); };
+  if (base_ != nullptr) {
+    w_.sets_.forEachNotIn(memo.set, base_->set, look);
+  } else {
+    w_.sets_.forEach(memo.set, look);
+  }
+  return adds;
 }
 
 template <typename Visit>
@@ -158,7 +179,7 @@ bool ZWalker::Walk::takeMemo(const ZMemo& memo, Id side, bool toFixpoint) {
 // names the walk took up itself.
 std::unique_ptr<ZWalker::ZMemo> ZWalker::Walk::zMemo() const {
   auto memo = std::make_unique<ZMemo>();
-  memo->set = w_.sets_.add(base_ != nullptr ? base_->set : SharedBitSets::kEmpty, z_);
+  memo->set = w_.sets_.add(base_ != nullptr ? base_->set : w_.impliedSet_, z_);
   memo->cost = work_;
   return memo;
 }
@@ -188,6 +209,7 @@ void ZWalker::Walk::rememberZ(End end) {
         ++takenIn;
         continue;
       }
+      if (steps[k].implied) continue;  // every walk holds those names
       memo->names.insert(memo->names.end(), log_->adds().begin() + steps[k].addsBegin,
                          log_->adds().begin() + steps[k].addsEnd);
       memo->steps.push_back(

@@ -81,7 +81,11 @@ class ZWalker::Walk {
   }
   // The first remembered Z that applies becomes part of Z without its names
   // being copied: the base (not when a log must replay every Z).
-  bool inZ(Id a) const { return w_.inZAt_[a] == epoch_ || (base_ != nullptr && holds(*base_, a)); }
+  bool inZ(Id a) const {
+    return w_.inZAt_[a] == epoch_ || implied(a) || (base_ != nullptr && holds(*base_, a));
+  }
+  // Whether `a` is implied by nothing, and so in Z from the start.
+  bool implied(Id a) const { return w_.implied_[a] != 0; }
   bool holds(const ZMemo& memo, Id a) const { return w_.sets_.holds(memo.set, a); }
   void addToZ(Id a) {
     if (inZ(a)) return;
@@ -117,6 +121,8 @@ class ZWalker::Walk {
   // a thousand names, each asked for by another walk).
   bool givenInOneStep(Id a, Id s);
   void takeIn(Id side, const ZMemo& memo);
+  // Whether `memo` holds a name that Z lacks.
+  bool addsToZ(const ZMemo& memo) const;
   // Whether `memo` may be taken in: a Z taken in after the base, and any
   // when every Z is replayed, must have its steps if the walk is logged.
   bool mayTake(const ZMemo& memo) const {

@@ -26,7 +26,14 @@ ZWalker::ZWalker(const EngineIndex& index, NodeClosure& closure, std::size_t mem
       fullAt_(index.schemaCount(), 0),
       holdsTargetAt_(index.schemaCount(), 0),
       holdsKnownAt_(index.schemaCount(), 0),
-      openTargetAt_(index.nameCount(), 0) {}
+      openTargetAt_(index.nameCount(), 0) {
+  // Every walk would take them up, visit their schemas and count their
+  // sides, for nothing: what a schema gives from them alone lies among
+  // them. Walks hold them as a set that they share, without a step each.
+  implied_.assign(index.nameCount(), 0);
+  for (Id a : closure.impliedByNothing()) implied_[a] = 1;
+  impliedSet_ = sets_.add(SharedBitSets::kEmpty, closure.impliedByNothing());
+}
 
 ZWalker::~ZWalker() = default;
 
@@ -38,7 +45,7 @@ void ZWalker::prove(Id d, std::vector<Id> reach) {
 }
 
 void ZWalker::indexSides(const std::vector<Id>& walked) {
-  sides_ = std::make_unique<LeftSides>(index_, walked);
+  sides_ = std::make_unique<LeftSides>(index_, walked, implied_);
   zMemos_.clear();
   zMemos_.resize(sides_->count());
   zMemoBytes_ = 0;
@@ -48,7 +55,7 @@ void ZWalker::indexSides(const std::vector<Id>& walked) {
   const std::size_t hubNames = sides_->anyHub() ? index_.nameCount() : 0;
   hubTakenAt_.assign(hubNames, 0);
   waitingAt_.assign(hubNames, 0);
-  hubCheckedAt_.assign(sides_->anyHub() ? sides_->count() : 0, 0);
+  hubCheckedAt_.assign(sides_->byCounters() ? sides_->count() : 0, 0);
   hubChecked_.assign(hubCheckedAt_.size(), 0);
   waiting_.assign(hubNames, {});
 }
@@ -96,18 +103,18 @@ void ZWalker::Walk::start() {
     distinctTargets_.push_back(t);
   }
   remaining_ = distinctTargets_.size();
+  for (Id t : distinctTargets_)
+    if (implied(t)) --remaining_;
   z_.clear();
   late_.clear();
   queue_.clear();
   urgent_.clear();
-  if (log_ != nullptr) log_->restart();
+  if (log_ != nullptr) {
+    log_->restart();
+    if (w_.impliedSet_ != SharedBitSets::kEmpty) log_->takeImplied(w_.sets_, w_.impliedSet_);
+  }
   for (Id a : left_) addToZ(a);
   leftCount_ = z_.size();
-  for (Id a : closure_.impliedByNothing()) {
-    if (log_ != nullptr) log_->begin(ProofStep::Kind::kSchema, *index_.schemasOf(a).begin());
-    addToZ(a);
-    if (log_ != nullptr) log_->end();
-  }
 }
 
 std::unique_ptr<ZWalker::ZMemo> ZWalker::Walk::remembered() {
@@ -128,7 +135,7 @@ bool ZWalker::Walk::run() {
   // cost m walks that never meet them m times that many steps.
   openTargets_.clear();
   for (Id t : distinctTargets_)
-    if (w_.inZAt_[t] != epoch_) {
+    if (!inZ(t)) {
       openTargets_.push_back(t);
       w_.openTargetAt_[t] = epoch_;
     }
@@ -214,7 +221,7 @@ bool ZWalker::Walk::countSides(Id a, bool toFixpoint) {
   };
   // Counting is work like any other: walks that count many sides are
   // costly, and worth remembering.
-  if (!sides.anyHub()) {
+  if (!sides.byCounters()) {
     work_ += sides.sidesOf(a).size();
     for (Id h : sides.sidesOf(a))
       if (countDown(h, static_cast<Id>(sides.names(h).size())) && takeSide(h, toFixpoint))
@@ -248,7 +255,7 @@ bool ZWalker::Walk::countSides(Id a, bool toFixpoint) {
     const IdSpan names = sides.names(h);
     const Id checked = w_.hubCheckedAt_[h] == epoch_ ? w_.hubChecked_[h] : 0;
     const auto missing = std::find_if(names.begin() + checked, names.end(), [&](Id b) {
-      return sides.hub(b) && w_.hubTakenAt_[b] != epoch_;
+      return sides.waitsOn(b) && w_.hubTakenAt_[b] != epoch_;
     });
     if (missing == names.end()) {
       if (takeSide(h, toFixpoint)) return true;

@@ -141,8 +141,12 @@ class ZWalker {
   std::vector<std::unique_ptr<ZMemo>> zMemos_;     // by side
   std::vector<std::unique_ptr<ZMemo>> nameMemos_;  // by name, once one is made
   SharedBitSets sets_;                             // the names of remembered Zs
-  std::vector<char> passed_;                       // by name: an unlogged walk took it up
-  std::size_t zMemoBytes_ = 0;                     // the names and steps of remembered Zs
+  // The closure of the empty set, the names of schemas that every Z holds
+  // from the start: by name, and as a set of sets_ (kEmpty when none).
+  std::vector<char> implied_;
+  SharedBitSets::Set impliedSet_ = SharedBitSets::kEmpty;
+  std::vector<char> passed_;                 // by name: an unlogged walk took it up
+  std::size_t zMemoBytes_ = 0;               // the names and steps of remembered Zs
   std::size_t walkWork_ = 0, memoWork_ = 0;  // what walks cost, and running them on to remember
   std::size_t savedWork_ = 0;      // what walks without a log saved by taking in remembered Zs
   std::size_t exhaustedWork_ = 0;  // closures of all walks that ran to the end
