@@ -64,6 +64,42 @@ TEST(LosslessPropertyTest, RandomProblemsAgreeWithDenseChaseAndCertificatesHold)
   EXPECT_GT(twoTuples, 200);
 }
 
+// Many empty left sides: a row that lacks only names the empty set implies
+// is complete by their steps, which the other rows must first be given
+// where a name needs others beside it (X Y -> Z, with Z held by a row
+// without X or Y). With no first budget, those steps are the proof.
+TEST(LosslessPropertyTest, RowsCompleteByImpliedNamesHaveValidSteps) {
+  std::mt19937 random(20270105);
+  int proofs = 0;
+  for (int round = 0; round < 1500 && !HasFailure(); ++round) {
+    const int names = 6 + round % 7;
+    auto name = [&] { return "n" + std::to_string(random() % names); };
+    reference::Problem model;
+    for (int s = 3 + static_cast<int>(random() % 6); s > 0; --s) {
+      reference::Names schema;
+      for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k) schema.push_back(name());
+      model.schemas.push_back(schema);
+    }
+    for (int d = 4 + static_cast<int>(random() % 12); d > 0; --d) {
+      reference::Fd fd{{}, {name()}};
+      if (random() % 3 != 0) {
+        fd.left.push_back(name());
+        if (random() % 2) fd.left.push_back(name());
+      }
+      model.fds.push_back(fd);
+    }
+    const std::string text = reference::to_text(model);
+    const Problem problem = read_problem(text);
+    const LosslessAccount account = decide_lossless(*problem.decomposition, *problem.dependencies,
+                                                    depkeep::LosslessShortcuts{true, 250'000, 0});
+    EXPECT_EQ(account.lossless, reference::lossless_by_chase(model)) << text;
+    EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "")
+        << text;
+    proofs += account.certificate == Certificate::kSteps && !account.steps.empty();
+  }
+  EXPECT_GT(proofs, 300);
+}
+
 // Dense single-name left sides join most names into one cycle: visits of
 // the pairwise growth that a closure name by name would spend long on
 // close through that cycle's closure, made once, and their steps must

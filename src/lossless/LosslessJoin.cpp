@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lossless/DependencyIndex.h"
+#include "lossless/ImpliedSteps.h"
 #include "lossless/PairwiseJoin.h"
 #include "lossless/SchemaClosure.h"
 #include "lossless/SharedNames.h"
@@ -156,8 +157,20 @@ LosslessAccount decide_lossless(const Decomposition& decomposition,
   // it outgrew the first budget at 20,000 dependencies, where the chase
   // took minutes and gigabytes).
   if (!reaching.empty() && shortcuts.pairwiseFirst) {
-    if (!pairwise) pairwise.emplace(decomposition, *index, inSchemas, schemaNames);
     std::int64_t chaseBudget = 16 * static_cast<std::int64_t>(cells);
+    // A row that holds every name but those the empty set implies is
+    // complete by their steps alone, which the pairwise growth may miss
+    // (random dependencies beside 2,000 empty left sides over 1,500
+    // schemas, whose chase took minutes and gigabytes).
+    for (int j = 0; j < schemas; ++j) {
+      if (outside[static_cast<std::size_t>(j)] != NameTable::kNoName ||
+          !closure->heldWithImplied(decomposition.ids(j)))
+        continue;
+      if (ImpliedSteps(decomposition, *index, *closure).complete(j, chaseBudget, steps))
+        return withWork(lossless_by(j, std::move(steps)));
+      break;
+    }
+    if (!pairwise) pairwise.emplace(decomposition, *index, inSchemas, schemaNames);
     if (pairwise->complete(reaching.front(), chaseBudget, steps))
       return withWork(lossless_by(reaching.front(), std::move(steps)));
   }

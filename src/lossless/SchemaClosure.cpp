@@ -32,10 +32,12 @@ void SchemaClosure::closeEmptySet() {
   // anew: with many empty left sides, a pass over them for each row. A
   // dependency counts only its left names outside that set.
   impliedByNothing_.assign(inSchemas_.size(), 0);
+  impliedBy_.assign(inSchemas_.size(), 0);
   std::vector<NameId> queue;
-  auto imply = [&](NameId id) {
+  auto imply = [&](NameId id, std::uint32_t by) {
     if (impliedByNothing_[id]) return;
     impliedByNothing_[id] = 1;
+    impliedBy_[id] = by;
     queue.push_back(id);
     if (inSchemas_[id]) ++heldByNothing_;
   };
@@ -43,14 +45,21 @@ void SchemaClosure::closeEmptySet() {
   for (std::size_t d = 0; d < dependencies_.count(); ++d)
     leftOutside_[d] = static_cast<std::uint32_t>(dependencies_.left(d).size());
   for (std::uint32_t d : dependencies_.emptyLeft())
-    for (NameId id : dependencies_.right(d)) imply(id);
+    for (NameId id : dependencies_.right(d)) imply(id, d);
   for (std::size_t next = 0; next < queue.size(); ++next) {
     const IdSpan watchers = dependencies_.watchers(queue[next]);
     work_ += watchers.size() + 1;
     for (std::uint32_t d : watchers)
       if (--leftOutside_[d] == 0)
-        for (NameId id : dependencies_.right(d)) imply(id);
+        for (NameId id : dependencies_.right(d)) imply(id, d);
   }
+}
+
+bool SchemaClosure::heldWithImplied(IdSpan schema) const {
+  if (impliedByNothing_.empty()) return false;
+  const auto own = static_cast<std::size_t>(std::count_if(
+      schema.begin(), schema.end(), [&](NameId id) { return !impliedByNothing_[id]; }));
+  return own + heldByNothing_ == schemaNames_;
 }
 
 bool SchemaClosure::coversAll(IdSpan schema, std::int64_t& budget) {

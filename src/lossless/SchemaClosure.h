@@ -36,6 +36,16 @@ class SchemaClosure {
   // later does not depend on the memo.
   NameId firstLacked(IdSpan schema, std::int64_t& budget);
 
+  // Whether `schema`'s names with those the empty set implies are every
+  // name of the schemas: then its row is complete once the chase has
+  // given it those, each from a row that holds it.
+  bool heldWithImplied(IdSpan schema) const;
+  // Whether the empty set implies `id`, and then the dependency that gave
+  // it first: its left names were implied before it.
+  bool implied(NameId id) const { return !impliedByNothing_.empty() && impliedByNothing_[id]; }
+  std::uint32_t impliedBy(NameId id) const { return impliedBy_[id]; }
+  std::size_t nameCount() const { return inSchemas_.size(); }
+
   // The work done so far, in names and dependencies looked at.
   std::uint64_t work() const { return work_; }
 
@@ -68,7 +78,8 @@ class SchemaClosure {
   // dependency, its left names outside that set, where it is not empty.
   std::vector<char> impliedByNothing_;
   std::vector<std::uint32_t> leftOutside_;
-  std::size_t heldByNothing_ = 0;  // names of the schemas the empty set implies
+  std::vector<std::uint32_t> impliedBy_;  // by name, where implied
+  std::size_t heldByNothing_ = 0;         // names of the schemas the empty set implies
   std::vector<NameId> reached_;
   std::size_t held_ = 0;
   std::uint64_t work_ = 0;
