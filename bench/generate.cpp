@@ -56,7 +56,11 @@
 //             and every other Ai given by an empty left side (-> Ai)
 //             ("apart": n/3 schemas {Ai, Bi} with Ai -> Bi and Bi -> Ai,
 //             and n/3 names Di in none, each given by an empty left side:
-//             lossy, every row's closure holding every Di)
+//             lossy, every row's closure holding every Di; "lost": n/2
+//             schemas {Ai, Bi}, each Ai given by an empty left side, and
+//             the lost Bi -> Bi+1; "random": 3n/40 schemas of 4 random
+//             names of 71n/500, n random dependencies Ni Nj -> Nk and
+//             n/10 empty left sides -> Ni, which imply nearly every name)
 //   bigleft   1000 names U1 ... U1000 in schemas {U2i-1, U2i}, and n
 //             lost dependencies (U1 ... U1000 less Uk) -> Uk, k = 1, 4,
 //             7, ...: every left side holds nearly every name, each a hub
@@ -666,6 +670,27 @@ int main(int argc, char** argv) {
       out += named('A', i) + " -> " + named('B', i) + '\n';
       out += named('B', i) + " -> " + named('A', i) + '\n';
     }
+  } else if (family == "emptyleft" && variant == "lost") {
+    const long m = n / 2;
+    for (long i = 1; i <= m; ++i) {
+      names_line({named('A', i), named('B', i)}, "(", ")");
+      line_end();
+    }
+    line_end();
+    for (long i = 1; i <= m; ++i) out += "-> " + named('A', i) + '\n';
+    for (long i = 1; i < m; ++i) out += named('B', i) + " -> " + named('B', i + 1) + '\n';
+  } else if (family == "emptyleft" && variant == "random") {
+    const long schemas = 3 * n / 40, names = 71 * n / 500;
+    auto some = [&] {
+      return named('N', static_cast<long>(random() % static_cast<unsigned long>(names)));
+    };
+    for (long j = 0; j < schemas; ++j) {
+      names_line({some(), some(), some(), some()}, "(", ")");
+      line_end();
+    }
+    line_end();
+    for (long d = 0; d < n; ++d) out += some() + " " + some() + " -> " + some() + '\n';
+    for (long d = 0; d < n / 10; ++d) out += "-> " + some() + '\n';
   } else if (family == "emptyleft") {
     const long m = 2 * n / 3;
     pair_schemas(m, broken ? m / 2 : 0);
