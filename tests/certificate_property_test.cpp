@@ -165,6 +165,31 @@ TEST(CertificatePropertyTest, NamesImpliedByNothingHaveValidCertificates) {
   EXPECT_GT(lost, rounds);
 }
 
+// Left sides Ai E, with E in no schema and given by nothing, along a chain
+// of schemas {Ai, Ai+1, Ci}: each side lies in the Z of the side above it,
+// whose walk takes in its remembered Z (the lost Ai E -> Ci, and some
+// dependencies at random).
+TEST(CertificatePropertyTest, SidesWithANameOfNoSchemaHaveValidCertificates) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 6 && !HasFailure(); ++round) {
+    reference::Problem expected;
+    const int n = 10 + round;
+    auto a = [](int i) { return "A" + std::to_string(i); };
+    auto c = [](int i) { return "C" + std::to_string(i); };
+    for (int i = 1; i < n; ++i) expected.schemas.push_back({a(i), a(i + 1), c(i)});
+    for (int i = 1; i < n; ++i) expected.fds.push_back({{a(i)}, {a(i + 1)}});
+    for (int i = 1; i < n; ++i) expected.fds.push_back({{a(i), "E"}, {c(i)}});
+    for (int d = 0; d < 20; ++d) {
+      reference::Fd fd{{a(1 + static_cast<int>(random() % n)), "E"},
+                       {random() % 2 ? a(1 + static_cast<int>(random() % n))
+                                     : c(1 + static_cast<int>(random() % (n - 1)))}};
+      as_set(fd.left);
+      expected.fds.push_back(fd);
+    }
+    check_with_every_walk_remembered(expected);
+  }
+}
+
 // Left sides made only of hub names, A1 Aj Ak over a chain that A1 is
 // not on: a walk counts such a side down by its name in fewest sides and
 // checks the others as hubs, so a side completes when its last name is

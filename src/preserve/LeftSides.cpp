@@ -65,14 +65,17 @@ LeftSides::LeftSides(const EngineIndex& index, const std::vector<Id>& walked,
     }
     counted_ = counters.transpose(index.nameCount());
   }
-  // Only a side whose every name some dependency gives can come to lie in
-  // the Z of another; the others are not worth remembering.
+  // Only a side whose every name some dependency gives, or another side
+  // holds, can come to lie in the Z of another; the others are not worth
+  // remembering. (Each side Ai E, E given by none, lies in the Z of the
+  // side above it on a chain.)
   std::vector<char> given(index.nameCount(), 0);
   for (Id d = 0; d < index.dependencyCount(); ++d)
     for (Id a : index.right(d)) given[a] = 1;
   reachable_.assign(names_.count(), 1);
   for (Id h = 0; h < names_.count(); ++h)
-    for (Id a : names_[h]) reachable_[h] = reachable_[h] && given[a];
+    for (Id a : names_[h])
+      reachable_[h] = reachable_[h] && (given[a] != 0 || sidesOf_[a].size() > 1);
 }
 
 std::vector<LeftSides::Id> LeftSides::downstreamFirst(const std::vector<Id>& nodes) const {
@@ -114,10 +117,16 @@ std::vector<LeftSides::Id> LeftSides::downstreamFirst(const std::vector<Id>& nod
     }
     strong_components(edges, rank);
   }
+  // A name of no schema never joins Z, which grows only by closures of
+  // its part in a schema: a side that holds one is in another's Z only
+  // if that side holds it too, and it ranks by its other names. Otherwise
+  // a name like E in every side Ai E, above the chain A1 -> A2 ..., made
+  // all sides rank alike, and each walk ran the chain's tail again.
   std::vector<Id> sideRank(names_.count(), 0), order(names_.count());
   for (Id h = 0; h < names_.count(); ++h) {
     order[h] = h;
-    for (Id a : names_[h]) sideRank[h] = std::max(sideRank[h], rank[a]);
+    for (Id a : names_[h])
+      if (!index_.schemasOf(a).empty()) sideRank[h] = std::max(sideRank[h], rank[a]);
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](Id a, Id b) { return sideRank[a] < sideRank[b]; });
