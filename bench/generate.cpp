@@ -67,6 +67,8 @@
 //   bigschemas a ring U1 -> U2 ... U600 -> U1, and n schemas, the j-th
 //             every name but U(j mod 600 + 1): each name of each schema is
 //             a key of it
+//   lostchain n schemas {Ai, Ai+1, Ci}, a chain Ai -> Ai+1, and the lost
+//             Ai E -> Ci, E in no schema: each side's Z holds the next side
 //   giant     random, denser: n dependencies over n/5 names, n/10 schemas
 //             of 3-8 names, all preserved; single-name left sides make one
 //             giant cycle that most closures run into
@@ -543,7 +545,7 @@ int main(int argc, char** argv) {
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
         "funnel|ring|star|hashflood|hubs|hubsides|peel|widekey|keystar|lefthub|targethub|lonering|"
         "keypairs|"
-        "dense|wideschemas|nested|emptyleft|bigleft|bigschemas|"
+        "dense|wideschemas|nested|emptyleft|bigleft|bigschemas|lostchain|"
         "giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated|lossy|copied|both]\n");
     return 2;
@@ -622,6 +624,14 @@ int main(int argc, char** argv) {
       name(below(names));
       line_end();
     }
+  } else if (family == "lostchain") {
+    for (long i = 1; i <= n; ++i) {
+      names_line({named('A', i), named('A', i + 1), named('C', i)}, "(", ")");
+      line_end();
+    }
+    line_end();
+    for (long i = 1; i <= n; ++i) out += named('A', i) + " -> " + named('A', i + 1) + '\n';
+    for (long i = 1; i <= n; ++i) out += named('A', i) + " E -> " + named('C', i) + '\n';
   } else if (family == "bigschemas") {
     constexpr long kNames = 600;
     auto u = [](long i) { return named('U', i); };
