@@ -20,7 +20,7 @@ TEST(CertificateCheckerTest, RejectsBrokenJsonClosures) {
   const std::string text = "A B\nC D\n\nA -> C\nA -> D\nC -> A\n";
   const Problem problem = read_problem(text);
   const Analysis analysis = analyze(problem);
-  const std::string head = "{\"format\":4,\"preserved\":false,\"dependencies\":[";
+  const std::string head = "{\"format\":5,\"preserved\":false,\"dependencies\":[";
   auto entry = [](int line, const std::string& left, const std::string& right,
                   const std::string& closure, const std::string& missing) {
     return "{\"line\":" + std::to_string(line) + ",\"left\":[\"" + left + "\"],\"right\":[\"" +

@@ -203,7 +203,7 @@ TEST_F(CliTest, OptionsAddTheAccountOnStandardOutputWhereverTheyStand) {
   const std::string problem = write("p.txt", kLostProblem);
   const std::string report = path("report.txt");
   const std::string json =
-      "{\"format\":4,\"preserved\":false,\"dependencies\":["
+      "{\"format\":5,\"preserved\":false,\"dependencies\":["
       "{\"line\":4,\"left\":[\"A\"],\"right\":[\"B\"],\"preserved\":true,"
       "\"steps\":[{\"schema\":1,\"adds\":[\"B\"]}]},"
       "{\"line\":5,\"left\":[\"B\"],\"right\":[\"C\"],\"preserved\":false,"
@@ -266,6 +266,22 @@ TEST_F(CliTest, WarningsJoinTheAccountButLeaveTheReportAndStatusAlone) {
     // Before the summary and the answer.
     EXPECT_EQ(explained.output.rfind("Figyelmeztetesek", 0), 0u) << explained.output;
   }
+}
+
+TEST_F(CliTest, JsonLeavesOutDefaultsAndRefersToRepeatedLines) {
+  // Line 2 repeats line 1 word for word; line 3 holds its names in another
+  // order, which orders its keys, and line 4 has a key of its own.
+  const std::string problem = write("p.txt", "(A, B)\n(A, B)\n(B, A)\n(A, C)\n\nA -> B\nB -> A\n");
+  const Outcome json = run({"--json", problem, path("r.txt")});
+  EXPECT_NE(
+      json.output.find("\"schemas\":[{\"line\":1,\"keys\":[[\"A\"],[\"B\"]],\"normal_form\":"
+                       "\"BCNF\"},{\"line\":2,\"as\":1},{\"line\":3,\"keys\":[[\"B\"],[\"A\"]],"
+                       "\"normal_form\":\"BCNF\"},{\"line\":4,\"keys\":[[\"A\",\"C\"]],"
+                       "\"normal_form\":\"BCNF\"}]"),
+      std::string::npos)
+      << json.output;
+  EXPECT_EQ(json.output.find("\"keys_complete\":true"), std::string::npos) << json.output;
+  EXPECT_EQ(json.output.find("\"violations\":{}"), std::string::npos) << json.output;
 }
 
 TEST_F(CliTest, KeysOptionLimitsTheKeysListed) {

@@ -388,7 +388,7 @@ TEST_F(ReportReplacementTest, ANamedDescriptorIsWrittenWhereItStands) {
   EXPECT_EQ(outcome.status, 0);
   const std::string written = read(out);
   EXPECT_EQ(written.substr(0, 7 + kReport.size()), "header\n" + kReport);
-  EXPECT_EQ(written.substr(7 + kReport.size(), 11), "{\"format\":4");
+  EXPECT_EQ(written.substr(7 + kReport.size(), 11), "{\"format\":5");
   EXPECT_EQ(written.back(), '\n');
 
   // A pipe, as a process substitution >(...) gives.

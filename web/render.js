@@ -272,9 +272,12 @@
         `${witness ? `; ${witness}` : ''}.</p>`);
     }
     if (Array.isArray(document.schemas) && document.schemas.length) {
+      // A line that repeats an earlier one, {line, as}, has that line's account.
+      const byLine = new Map(document.schemas.map((s) => [s.line, s]));
+      const accountOf = (s) => (s.as !== undefined && byLine.has(s.as) ? byLine.get(s.as) : s);
       const shown = document.schemas.slice(0, LIMITS.designItems);
-      const rows = shown.map((s) => [lineLink(s.line), names(schemas[s.line - 1] || []), keysOf(s), formOf(s),
-        violation(s) || '—']);
+      const rows = shown.map((s) => [lineLink(s.line), names(schemas[s.line - 1] || []), keysOf(accountOf(s)),
+        formOf(accountOf(s)), violation(accountOf(s)) || '—']);
       parts.push(table(['Séma', 'Nevek', 'Kulcsok', 'Normálforma', 'Ami a következő formát sérti'], rows,
         '', 'design'));
       if (document.schemas.length > shown.length) {

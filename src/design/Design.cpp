@@ -274,6 +274,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
   const std::vector<std::uint32_t> firstOf = first_of_each_line(decomposition);
   std::vector<std::uint64_t> closureWork(firstOf.size(), 0);
   account.schemas.reserve(firstOf.size());
+  account.sameAs.assign(firstOf.size(), -1);
   for (std::size_t j = 0; j < firstOf.size(); ++j) {
     if (spent()) {
       account.schemas.push_back(cut());
@@ -281,6 +282,7 @@ DesignAccount design_account(const Decomposition& decomposition, const Dependenc
     }
     if (firstOf[j] != j) {
       account.schemas.push_back(account.schemas[firstOf[j]]);
+      account.sameAs[j] = static_cast<int>(firstOf[j]);
       judged += closureWork[firstOf[j]];
       continue;
     }

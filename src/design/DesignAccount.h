@@ -128,6 +128,9 @@ struct DesignAccount {
   SchemaDesign universeDesign;
   // One a schema line, in file order.
   std::vector<SchemaDesign> schemas;
+  // By schema line, where it is given: the earlier line (an index, from 0)
+  // that it repeats word for word and whose judgement it has, or -1.
+  std::vector<int> sameAs;
   // Equivalent to the dependencies; each right side one name; no left name
   // and no dependency can be dropped.
   std::vector<CoverDependency> cover;

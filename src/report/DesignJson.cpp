@@ -23,11 +23,18 @@ class DesignWriter {
     schema(account.universeDesign);
     out_.raw('}');
 
+    // A line that repeats an earlier one word for word refers to its
+    // account: 300,000 blank schema lines were 40 times as long in JSON.
     out_.raw(",\"schemas\":[");
     for (std::size_t j = 0; j < account.schemas.size(); ++j) {
       out_.raw(j == 0 ? "{\"line\":" : ",{\"line\":");
       out_.integer(static_cast<std::int64_t>(j) + 1);
-      schema(account.schemas[j]);
+      if (j < account.sameAs.size() && account.sameAs[j] >= 0) {
+        out_.raw(",\"as\":");
+        out_.integer(static_cast<std::int64_t>(account.sameAs[j]) + 1);
+      } else {
+        schema(account.schemas[j]);
+      }
       out_.raw('}');
     }
     out_.raw(']');
@@ -110,16 +117,18 @@ class DesignWriter {
     }
   }
 
-  // The members every judged schema has, the universe's included, after
-  // what came before them in its object.
+  // The members of a judged schema, the universe's included, after what
+  // came before them in its object. `keys_complete` is written only when
+  // false and `violations` only when a form fails: a file of short schema
+  // lines, each in BCNF by its names, was 40 times as long in JSON.
   void schema(const SchemaDesign& design) {
     out_.raw(",\"keys\":[");
     for (std::size_t k = 0; k < design.keys.size(); ++k) {
       if (k > 0) out_.raw(',');
       names("", design.keys[k]);
     }
-    out_.raw("],\"keys_complete\":");
-    out_.boolean(design.keysComplete);
+    out_.raw(']');
+    if (!design.keysComplete) out_.raw(",\"keys_complete\":false");
     out_.raw(",\"normal_form\":");
     if (const char* form = normal_form_name(design.normalForm)) {
       out_.raw('"');
@@ -128,17 +137,16 @@ class DesignWriter {
     } else {
       out_.raw("null");
     }
-    out_.raw(",\"violations\":{");
     bool first = true;
     for (int f = 0; f < 3; ++f) {
       if (!design.fails[f]) continue;
-      out_.raw(first ? "\"" : ",\"");
+      out_.raw(first ? ",\"violations\":{\"" : ",\"");
       first = false;
       out_.raw(kFormKeys[f]);
       out_.raw("\":");
       violation(design.violations[f], f == 2);
     }
-    out_.raw('}');
+    if (!first) out_.raw('}');
   }
 
   void violation(const Violation& v, bool withKey) {

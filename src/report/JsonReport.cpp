@@ -359,8 +359,9 @@ class JsonWriter {
   }
 
   // The document's format: 2 allows references among closures, 3 the
-  // derivation step, 4 references that drop names.
-  static constexpr int kFormat = 4;
+  // derivation step, 4 references that drop names, 5 leaves out a
+  // schema's keys_complete when true and its violations when empty.
+  static constexpr int kFormat = 5;
 
   const Problem& problem_;
   const EncodedNames names_;

@@ -12,7 +12,7 @@
 namespace depkeep {
 
 // Writes `analysis` of `problem` as one JSON document, streamed (it can run
-// to a hundred megabytes): {"format": 4, "preserved": ..., "dependencies":
+// to a hundred megabytes): {"format": 5, "preserved": ..., "dependencies":
 // [...]}, one entry per dependency in file order, with file line numbers. A
 // lost dependency's closure is a list of names, or {"of": LINE, "adds":
 // [...]}, perhaps with "drops": [...]: the closure of the earlier lost

@@ -248,8 +248,8 @@ std::vector<std::string> check_json_closures(const Problem& problem, const Analy
   if (document.HasParseError() || !document.IsObject()) return {"not a JSON object"};
   const auto first = document.MemberBegin();
   if (first == document.MemberEnd() || first->name != "format" || !first->value.IsInt() ||
-      first->value.GetInt() != 4)
-    faults.emplace_back("\"format\": 4 is not the first key");
+      first->value.GetInt() != 5)
+    faults.emplace_back("\"format\": 5 is not the first key");
   const auto entries = document.FindMember("dependencies");
   const Dependencies& dependencies = *problem.dependencies;
   if (entries == document.MemberEnd() || !entries->value.IsArray() ||

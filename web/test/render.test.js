@@ -155,21 +155,25 @@ test('a lost dependency whose Z is a reference shows the Z it stands for', () =>
 
 test('the design account: keys, normal forms with witnesses, the cover and loadable designs', () => {
   const document = {
-    preserved: false, dependencies: [],
-    universe: { names: ['A', 'B', 'C'], keys: [['A']], keys_complete: true, normal_form: '2NF', violations: {} },
+    format: 5, preserved: false, dependencies: [],
+    // Format 5 leaves out keys_complete when true and violations when empty.
+    universe: { names: ['A', 'B', 'C'], keys: [['A']], normal_form: '2NF' },
     schemas: [
-      { line: 1, keys: [['A']], keys_complete: true, normal_form: 'BCNF', violations: {} },
+      { line: 1, keys: [['A']], normal_form: 'BCNF' },
       { line: 2, keys: [['A'], ['B']], keys_complete: false, normal_form: '2NF',
         violations: { '3NF': { left: ['B'], right: 'C', outside: 'C', steps: [{ dependency: 5, adds: ['C'] }] } } },
+      { line: 3, as: 1 },  // line 3 repeats line 1, and has its account
     ],
     cover: [{ left: ['A'], right: ['B'] }, { left: ['B'], right: ['C'] }],
     synthesis: [{ names: ['A', 'B'] }, { names: ['B', 'C'] }],
     bcnf: { schemas: [{ names: ['A', 'B'] }, { names: ['B', 'C'] }], lost: [6] },
     repair: [{ names: ['A', 'B', 'C'] }],
   };
-  const shown = present(answer([['A', 'B'], ['A', 'B', 'C']], document));
+  const shown = present(answer([['A', 'B'], ['A', 'B', 'C'], ['A', 'B']], document));
   assert.match(shown.design, /kulcsai \{<code>A<\/code>\}; normálformája <strong>2NF<\/strong>\.<\/p>/);
-  assert.match(shown.design, /1\. sor<\/a><\/th><td data-title="Nevek"><code>A<\/code>, <code>B<\/code><\/td><td [^>]*>\{<code>A<\/code>\}<\/td><td [^>]*><strong>BCNF<\/strong><\/td><td [^>]*>—<\/td>/);
+  for (const line of [1, 3]) {
+    assert.match(shown.design, new RegExp(`${line}\\. sor<\\/a><\\/th><td data-title="Nevek"><code>A<\\/code>, <code>B<\\/code><\\/td><td [^>]*>\\{<code>A<\\/code>\\}<\\/td><td [^>]*><strong>BCNF<\\/strong><\\/td><td [^>]*>—<\\/td>`));
+  }
   assert.match(shown.design, /\(nem mind\)<\/td><td [^>]*><strong>2NF<\/strong><\/td><td [^>]*>3NF sérül: <code>B<\/code> → <code>C<\/code>; \{<code>B<\/code>\} nem szuperkulcs \(lezártjából hiányzik: <code>C<\/code>\), és <code>C<\/code> nem elsődleges \(levezetés: <a [^>]*>5\. sor<\/a>: \+ <code>C<\/code>\)/);
   assert.match(shown.design, /elvesző függőségek: <a [^>]*>6\. sor<\/a>/);
   assert.strictEqual(shown.design.match(/class="load-design"/g).length, 3);
