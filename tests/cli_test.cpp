@@ -369,6 +369,19 @@ std::string one_name_schemas(int n, const std::string& name, bool numbered = fal
   return text + "\n" + name + (numbered ? "1" : "") + " -> B\n";
 }
 
+// `n` schemas (A, Bi), and A -> B1 ... Bn written three times: every row
+// agrees with row 1 on A, and each step of the chase gives it one Bi.
+std::string wide_right(int n) {
+  std::string text, right;
+  for (int i = 1; i <= n; ++i) {
+    text += "A, B" + std::to_string(i) + "\n";
+    right += " B" + std::to_string(i);
+  }
+  text += "\n";
+  for (int copy = 0; copy < 3; ++copy) text += "A ->" + right + "\n";
+  return text;
+}
+
 TEST_F(CliTest, TheAccountGrowsWithTheProblemNotWithItsSquare) {
   // At 4000 names the lossless join's tableau (a row a schema, a column a
   // name) is past its limit and left out.
@@ -381,6 +394,9 @@ TEST_F(CliTest, TheAccountGrowsWithTheProblemNotWithItsSquare) {
       // Short schema lines, each of which the design account explains in a
       // few lines.
       {"--explain", one_name_schemas(200000, "A")},
+      // A right side of every name, whose steps listed it whole.
+      {"--json", wide_right(3000)},
+      {"--explain", wide_right(3000)},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run({c.option, write("p.txt", c.problem), path("r.txt")});
@@ -404,6 +420,14 @@ TEST_F(CliTest, TheAccountGrowsWithTheProblemNotWithItsSquare) {
       "beszamolo: --json.\n";
   EXPECT_NE(schemas.output.find("\n\n" + more), std::string::npos);
   EXPECT_NE(schemas.output.find("\n  " + more), std::string::npos);
+  // The chase's steps stop after the first hundred, each dependency named
+  // with at most 40 names a side.
+  const Outcome chase = run({"--explain", write("p.txt", wide_right(3000)), path("r.txt")});
+  EXPECT_NE(chase.output.find("\n  100. A -> B1, B2, "), std::string::npos) << chase.output;
+  EXPECT_NE(chase.output.find(", B40, ... (3000 nev) (3002. sor): a(z) 1. sor es a(z) 101. sor"),
+            std::string::npos);
+  EXPECT_NE(chase.output.find("\n  ... es meg 2899 lepes (a teljes levezetes: --json).\n"),
+            std::string::npos);
 }
 
 TEST_F(CliTest, HelpAndVersion) {

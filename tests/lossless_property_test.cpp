@@ -100,6 +100,51 @@ TEST(LosslessPropertyTest, RowsCompleteByImpliedNamesHaveValidSteps) {
   EXPECT_GT(proofs, 300);
 }
 
+// Right sides of 64 names or more: a firing of the pairwise growth reads
+// only those names of such a side that some left side holds or the other
+// row's schema has, and lists only those in its step.
+TEST(LosslessPropertyTest, WideRightSidesGiveValidSteps) {
+  std::mt19937 random(64);
+  int wideSteps = 0;
+  for (int round = 0; round < 300 && !HasFailure(); ++round) {
+    const int names = 70;
+    auto name = [&] { return "n" + std::to_string(random() % names); };
+    reference::Problem model;
+    // Most schemas hold one of a few names that left sides hold.
+    auto few = [&] { return "n" + std::to_string(random() % 3); };
+    for (int s = 3 + static_cast<int>(random() % 6); s > 0; --s) {
+      reference::Names schema;
+      schema.push_back(random() % 4 != 0 ? "n0" : few());
+      for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k) schema.push_back(name());
+      model.schemas.push_back(schema);
+    }
+    for (int d = 2 + static_cast<int>(random() % 6); d > 0; --d) {
+      reference::Fd fd{{few()}, {}};
+      if (random() % 3 == 0) fd.left.push_back(random() % 2 ? few() : name());
+      if (random() % 2 == 0) {
+        for (int i = 0; i < names; ++i)
+          if (random() % 40 != 0) fd.right.push_back("n" + std::to_string(i));
+      } else {
+        fd.right.push_back(name());
+      }
+      model.fds.push_back(fd);
+    }
+    const std::string text = reference::to_text(model);
+    const Problem problem = read_problem(text);
+    for (const depkeep::LosslessShortcuts& shortcuts :
+         {depkeep::LosslessShortcuts{}, depkeep::LosslessShortcuts{true, 250'000, 0}}) {
+      const LosslessAccount account =
+          decide_lossless(*problem.decomposition, *problem.dependencies, shortcuts);
+      EXPECT_EQ(account.lossless, reference::lossless_by_chase(model)) << text;
+      EXPECT_EQ(reference::certificate_fault(model, account, *problem.decomposition->table()), "")
+          << text;
+      for (const ChaseStep& step : account.steps)
+        wideSteps += problem.dependencies->rightIds(step.dependency).size() >= 64;
+    }
+  }
+  EXPECT_GT(wideSteps, 100);
+}
+
 // Dense single-name left sides join most names into one cycle: visits of
 // the pairwise growth that a closure name by name would spend long on
 // close through that cycle's closure, made once, and their steps must

@@ -18,7 +18,10 @@ std::int64_t first_allowance(IdSpan schema) {
 
 PairwiseJoin::PairwiseJoin(const Decomposition& decomposition, const DependencyIndex& dependencies,
                            const std::vector<char>& inSchemas, std::size_t schemaNames)
-    : decomposition_(decomposition), dependencies_(dependencies), schemaNames_(schemaNames) {
+    : decomposition_(decomposition),
+      dependencies_(dependencies),
+      schemaNames_(schemaNames),
+      wideRights_(dependencies) {
   const std::size_t nameCount = inSchemas.size();
   const int schemas = decomposition.count();
   schemasOf_ =
@@ -35,6 +38,25 @@ PairwiseJoin::PairwiseJoin(const Decomposition& decomposition, const DependencyI
   allowance_.assign(static_cast<std::size_t>(schemas), 0);
   countedAt_.assign(dependencies.count(), 0);
   missing_.assign(dependencies.count(), 0);
+}
+
+template <typename Read>
+void PairwiseJoin::forEachRightName(std::uint32_t dependency, std::uint32_t other, Read read) {
+  const WideRights::Side* wide = wideRights_.of(dependency);
+  if (wide == nullptr) {
+    for (NameId id : dependencies_.right(dependency)) read(id);
+    return;
+  }
+  for (NameId id : wide->watched) read(id);
+  for (NameId id : decomposition_.ids(static_cast<int>(other)))
+    if (dependencies_.watchers(id).empty() && wide->holds(id)) read(id);
+}
+
+std::int64_t PairwiseJoin::firingCost(std::uint32_t dependency, std::uint32_t other) {
+  const WideRights::Side* wide = wideRights_.of(dependency);
+  return static_cast<std::int64_t>(
+      wide == nullptr ? dependencies_.right(dependency).size()
+                      : wide->watched.size() + decomposition_.ids(static_cast<int>(other)).size());
 }
 
 bool PairwiseJoin::complete(int row, std::int64_t& budget, std::vector<ChaseStep>& steps) {
@@ -149,22 +171,23 @@ void PairwiseJoin::fireEmptyLeftLazily(std::uint32_t other, std::int64_t& budget
     lazyEnd_.assign(dependencies_.count(), 0);
   }
   for (std::uint32_t d : dependencies_.emptyLeft()) {
-    const IdSpan right = dependencies_.right(d);
-    budget -= static_cast<std::int64_t>(right.size()) + 1;
-    if (std::any_of(right.begin(), right.end(), [&](NameId id) {
-          return otherAt_[id] == visitEpoch_ && inZAt_[id] != rowEpoch_;
-        })) {
+    budget -= firingCost(d, other) + 1;
+    bool gives = false;
+    forEachRightName(d, other, [&](NameId id) {
+      gives = gives || (otherAt_[id] == visitEpoch_ && inZAt_[id] != rowEpoch_);
+    });
+    if (gives) {
       fire(d, other);  // a name Z gains needs its record
       continue;
     }
     const auto begin = static_cast<std::uint32_t>(lazyNames_.size());
-    for (NameId id : right) {
-      if (agreeAt_[id] == visitEpoch_) continue;
+    forEachRightName(d, other, [&](NameId id) {
+      if (agreeAt_[id] == visitEpoch_) return;
       agreeAt_[id] = visitEpoch_;
       agreeFiring_[id] = kLazy | d;
       agreed_.push_back(id);
       lazyNames_.push_back(id);
-    }
+    });
     if (lazyNames_.size() == begin) continue;
     lazyBegin_[d] = begin;
     lazyEnd_[d] = static_cast<std::uint32_t>(lazyNames_.size());
@@ -200,7 +223,7 @@ bool PairwiseJoin::closes(std::uint32_t other, std::int64_t& budget, std::int64_
         missing_[d] = static_cast<std::uint32_t>(dependencies_.left(d).size());
       }
       if (--missing_[d] == 0) {
-        budget -= static_cast<std::int64_t>(dependencies_.right(d).size());
+        budget -= firingCost(d, other);
         fire(d, other);
       }
       if (targetsLeft_ == 0) break;
@@ -283,10 +306,10 @@ void PairwiseJoin::fireDirect(IdSpan schema, std::uint32_t other, std::int64_t& 
 }
 
 void PairwiseJoin::fire(std::uint32_t dependency, std::uint32_t other) {
-  const IdSpan right = dependencies_.right(dependency);
-  if (std::all_of(right.begin(), right.end(),
-                  [&](NameId id) { return agreeAt_[id] == visitEpoch_; }))
-    return;
+  bool agreed = true;
+  forEachRightName(dependency, other,
+                   [&](NameId id) { agreed = agreed && agreeAt_[id] == visitEpoch_; });
+  if (agreed) return;
   // The empty left sides fired without a record get theirs before the
   // first firing that needs them.
   if (anyLazy_)
@@ -302,8 +325,8 @@ void PairwiseJoin::fire(std::uint32_t dependency, std::uint32_t other) {
     if (source != kNone) needs_.push_back(source);
   }
   const auto namesBegin = static_cast<std::uint32_t>(names_.size());
-  for (NameId id : right) {
-    if (agreeAt_[id] == visitEpoch_) continue;
+  forEachRightName(dependency, other, [&](NameId id) {
+    if (agreeAt_[id] == visitEpoch_) return;
     agreeAt_[id] = visitEpoch_;
     agreeFiring_[id] = firing;
     agreed_.push_back(id);
@@ -315,7 +338,7 @@ void PairwiseJoin::fire(std::uint32_t dependency, std::uint32_t other) {
       gained_.push_back(id);
       --targetsLeft_;
     }
-  }
+  });
   firings_.push_back({dependency, other, namesBegin, static_cast<std::uint32_t>(names_.size()),
                       needsBegin, static_cast<std::uint32_t>(needs_.size())});
 }

@@ -8,6 +8,7 @@
 #include "lossless/CycleClosure.h"
 #include "lossless/DependencyIndex.h"
 #include "lossless/LosslessJoin.h"
+#include "lossless/WideRights.h"
 
 namespace depkeep {
 
@@ -76,6 +77,12 @@ class PairwiseJoin {
   // down half the dependencies of An, Bn for each i.
   void fireDirect(IdSpan schema, std::uint32_t other, std::int64_t& budget);
   void fire(std::uint32_t dependency, std::uint32_t other);
+  // Calls read(name) for the names of `dependency`'s right side that a
+  // firing against schema `other` reads: all of them, or of a wide side
+  // those that some left side holds and those of `other` (WideRights).
+  template <typename Read>
+  void forEachRightName(std::uint32_t dependency, std::uint32_t other, Read read);
+  std::int64_t firingCost(std::uint32_t dependency, std::uint32_t other);
   // Queues the schemas holding `name`, but for `row` and `skipped`.
   void enqueueSchemasOf(NameId name, std::uint32_t row, std::uint32_t skipped);
   std::vector<ChaseStep> trace(std::uint32_t row) const;
@@ -84,6 +91,7 @@ class PairwiseJoin {
   const DependencyIndex& dependencies_;
   const std::size_t schemaNames_;
   IdLists schemasOf_;  // schemas by name
+  WideRights wideRights_;
 
   // Scratch state, reset by bumping an epoch instead of clearing.
   std::uint32_t rowEpoch_ = 0, visitEpoch_ = 0;

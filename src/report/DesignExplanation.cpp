@@ -147,12 +147,19 @@ class DesignExplainer {
   }
 
   void derivation(const Violation& v) {
-    out_ << "    Levezetes: Z = {" << text_.list(v.left) << "}\n";
-    int number = 0;
-    for (const DesignStep& step : v.steps)
-      out_ << "      " << ++number << ". " << text_.dependency(step.dependency) << " ("
+    out_ << "    Levezetes: Z = {" << text_.list(v.left, ProblemText::kListedNames) << "}\n";
+    std::size_t number = 0;
+    for (const DesignStep& step : v.steps) {
+      if (number == ProblemText::kShownSteps) {
+        out_ << "      " << ProblemText::moreSteps(v.steps.size() - number) << '\n';
+        break;
+      }
+      out_ << "      " << ++number << ". "
+           << text_.dependency(step.dependency, ProblemText::kListedNames) << " ("
            << text_.dependencyLine(step.dependency)
-           << "): bal oldala Z-ben van, ad: " << text_.list(step.adds) << '\n';
+           << "): bal oldala Z-ben van, ad: " << text_.list(step.adds, ProblemText::kListedNames)
+           << '\n';
+    }
   }
 
   void cover() {
@@ -204,8 +211,15 @@ class DesignExplainer {
       return;
     }
     out_ << "Nem orzi meg ezeket a fuggosegeket:\n";
-    for (int index : account_.bcnfLost)
-      out_ << "  " << text_.dependency(index) << " (" << text_.dependencyLine(index) << ")\n";
+    const std::size_t shown = std::min(account_.bcnfLost.size(), ProblemText::kExplained);
+    for (std::size_t k = 0; k < shown; ++k) {
+      const int index = account_.bcnfLost[k];
+      out_ << "  " << text_.dependency(index, ProblemText::kListedNames) << " ("
+           << text_.dependencyLine(index) << ")\n";
+    }
+    if (shown < account_.bcnfLost.size())
+      out_ << "  " << ProblemText::notExplained(account_.bcnfLost.size() - shown, "fuggoseg")
+           << '\n';
   }
 
   void repair() {

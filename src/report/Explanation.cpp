@@ -20,7 +20,6 @@ constexpr std::size_t kTableNames = 12;
 constexpr int kTableSchemas = 20;
 // Each dependency takes about a screenful at most: this many steps of a
 // derivation, and this many schemas' tables of a counterexample.
-constexpr std::size_t kShownSteps = 20;
 constexpr int kShownTables = 4;
 // Lost dependencies, and derived ones, explained one by one; the rest are
 // counted, so that the text grows with the problem, not faster.
@@ -86,9 +85,8 @@ class Explainer {
     out_ << "  Kiindulas: Z = {" << text_.list(problem_.dependencies->leftIds(i)) << "}\n";
     std::size_t number = 0;
     for (const ProofStep& step : account.steps) {
-      if (number == kShownSteps) {
-        out_ << "  ... es meg " << account.steps.size() - number
-             << " lepes (a teljes levezetes: --json).\n";
+      if (number == ProblemText::kShownSteps) {
+        out_ << "  " << ProblemText::moreSteps(account.steps.size() - number) << '\n';
         break;
       }
       out_ << "  " << ++number << ". ";
@@ -96,14 +94,15 @@ class Explainer {
         out_ << "az " << text_.schema(step.index, ProblemText::kNamesInPassing)
              << ": Z-vel kozos reszenek lezartjabol a semaban ad: ";
       } else if (step.kind == ProofStep::Kind::kDependency) {
-        out_ << "a mar megorzott " << text_.dependency(step.index) << " ("
-             << text_.dependencyLine(step.index) << ") bal oldala Z-ben van, ad: ";
+        out_ << "a mar megorzott " << text_.dependency(step.index, ProblemText::kListedNames)
+             << " (" << text_.dependencyLine(step.index) << ") bal oldala Z-ben van, ad: ";
       } else if (step.from == 0) {
-        out_ << "a mar megorzott " << text_.dependency(step.index) << " ("
-             << text_.dependencyLine(step.index) << ") bal oldala Z-ben van, levezetesebol ad: ";
+        out_ << "a mar megorzott " << text_.dependency(step.index, ProblemText::kListedNames)
+             << " (" << text_.dependencyLine(step.index)
+             << ") bal oldala Z-ben van, levezetesebol ad: ";
       } else {
-        out_ << "a mar megorzott " << text_.dependency(step.index) << " ("
-             << text_.dependencyLine(step.index) << ") levezetesenek " << step.from
+        out_ << "a mar megorzott " << text_.dependency(step.index, ProblemText::kListedNames)
+             << " (" << text_.dependencyLine(step.index) << ") levezetesenek " << step.from
              << ". lepesetol a lepesek itt is ervenyesek, adnak: ";
       }
       out_ << text_.list(step.adds, ProblemText::kListedNames) << '\n';

@@ -25,12 +25,18 @@ void explain_steps(const ProblemText& text, const LosslessAccount& account, Text
   out << "teljes lesz (minden semabeli neven\nmegkulonboztetett, a) a lancolas (chase) alabbi "
          "lepesei utan, igy a vetuletek\nosszekapcsolasa nem ad uj sort. A tabla sorai a semak "
          "sorai, fajlbeli soruk szerint.\n";
-  int number = 0;
-  for (const ChaseStep& step : account.steps)
-    out << "  " << ++number << ". " << text.dependency(step.dependency) << " ("
-        << text.dependencyLine(step.dependency) << "): a(z) " << row_name(step.rows[0])
+  std::size_t number = 0;
+  for (const ChaseStep& step : account.steps) {
+    if (number == ProblemText::kExplained) {
+      out << "  " << ProblemText::moreSteps(account.steps.size() - number) << '\n';
+      break;
+    }
+    out << "  " << ++number << ". " << text.dependency(step.dependency, ProblemText::kListedNames)
+        << " (" << text.dependencyLine(step.dependency) << "): a(z) " << row_name(step.rows[0])
         << " es a(z) " << row_name(step.rows[1])
-        << " egyezik a bal oldalon, ezert egyenlove valik: " << text.list(step.names) << '\n';
+        << " egyezik a bal oldalon, ezert egyenlove valik: "
+        << text.list(step.names, ProblemText::kListedNames) << '\n';
+  }
 }
 
 void explain_outside(const Problem& problem, const ProblemText& text,

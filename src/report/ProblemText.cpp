@@ -36,9 +36,13 @@ std::string ProblemText::notExplained(std::size_t count, const char* what) {
          std::to_string(kExplained) + " utan) itt nem szerepel: a teljes beszamolo: --json.";
 }
 
-std::string ProblemText::dependency(int index) const {
-  return list(problem_.dependencies->leftIds(index)) + " -> " +
-         list(problem_.dependencies->rightIds(index));
+std::string ProblemText::moreSteps(std::size_t count) {
+  return "... es meg " + std::to_string(count) + " lepes (a teljes levezetes: --json).";
+}
+
+std::string ProblemText::dependency(int index, std::size_t limit) const {
+  return list(problem_.dependencies->leftIds(index), limit) + " -> " +
+         list(problem_.dependencies->rightIds(index), limit);
 }
 
 std::string ProblemText::dependencyLine(int index) const {

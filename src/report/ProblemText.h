@@ -40,14 +40,19 @@ class ProblemText {
     }
     return text.empty() ? "(ures)" : text;
   }
-  // "A, B -> C" for the dependency at `index`, and "5. sor", its line.
-  std::string dependency(int index) const;
+  // "A, B -> C" for the dependency at `index`, each side with at most
+  // `limit` names, and "5. sor", its line.
+  std::string dependency(int index, std::size_t limit = SIZE_MAX) const;
   std::string dependencyLine(int index) const;
   // "(A, B) sema (1. sor)" for the schema at `index`, with at most `limit`
   // of its names.
   std::string schema(int index, std::size_t limit = kListedNames) const;
   // Schemas named in passing, as in a derivation's steps, show this many.
   static constexpr std::size_t kNamesInPassing = 6;
+  // A derivation or a chase shows this many steps, then counts the rest
+  // (moreSteps()).
+  static constexpr std::size_t kShownSteps = 20;
+  static std::string moreSteps(std::size_t count);
   // Lists of one entry a dependency or a schema show this many entries; a
   // person reads no more, and --json has them all.
   static constexpr std::size_t kExplained = 100;
