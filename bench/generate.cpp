@@ -60,7 +60,9 @@
 //             schemas {Ai, Bi}, each Ai given by an empty left side, and
 //             the lost Bi -> Bi+1; "random": 3n/40 schemas of 4 random
 //             names of 71n/500, n random dependencies Ni Nj -> Nk and
-//             n/10 empty left sides -> Ni, which imply nearly every name)
+//             n/10 empty left sides -> Ni, which imply nearly every name;
+//             "ring": a ring Ai -> Ai+1 of n/2 pairs {Ai, Ai+1} that
+//             -> A1 implies, and the lost Ai X -> Y, X and Y in no schema)
 //   bigleft   1000 names U1 ... U1000 in schemas {U2i-1, U2i}, and n
 //             lost dependencies (U1 ... U1000 less Uk) -> Uk, k = 1, 4,
 //             7, ...: every left side holds nearly every name, each a hub
@@ -689,6 +691,17 @@ int main(int argc, char** argv) {
     line_end();
     for (long i = 1; i <= m; ++i) out += "-> " + named('A', i) + '\n';
     for (long i = 1; i < m; ++i) out += named('B', i) + " -> " + named('B', i + 1) + '\n';
+  } else if (family == "emptyleft" && variant == "ring") {
+    const long m = n / 2;
+    auto a = [m](long i) { return named('A', (i - 1) % m + 1); };
+    for (long i = 1; i <= m; ++i) {
+      names_line({a(i), a(i + 1)}, "(", ")");
+      line_end();
+    }
+    line_end();
+    out += "-> A1\n";
+    for (long i = 1; i <= m; ++i) out += a(i) + " -> " + a(i + 1) + '\n';
+    for (long i = 1; i <= m; ++i) out += a(i) + " X -> Y\n";
   } else if (family == "emptyleft" && variant == "random") {
     const long schemas = 3 * n / 40, names = 71 * n / 500;
     auto some = [&] {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Hash.h"
+#include "base/Repeats.h"
 #include "base/StrongComponents.h"
 
 namespace depkeep {
@@ -39,13 +41,42 @@ LeftSides::LeftSides(const EngineIndex& index, const std::vector<Id>& walked,
   if (!byLeft.empty()) members_.close();
   sidesOf_ = names_.transpose(index.nameCount());
   for (Id a = 0; a < index.nameCount() && !anyHub_; ++a) anyHub_ = hub(a);
-  byCounters_ = anyHub_;
-  for (Id a = 0; a < index.nameCount() && !byCounters_; ++a)
-    byCounters_ = implied_[a] != 0 && !sidesOf_[a].empty();
+  bool anyImplied = false;
+  for (Id a = 0; a < index.nameCount() && !anyImplied; ++a)
+    anyImplied = implied_[a] != 0 && !sidesOf_[a].empty();
+  byCounters_ = anyHub_ || anyImplied;
   if (byCounters_) {
+    // Sides alike but for names every Z holds complete together and reach
+    // one Z: only the first of them is counted. Ai X for every Ai of a
+    // ring that the empty set implies made each walk that took X up take
+    // every such side.
+    std::vector<char> counted(names_.count(), 1);
+    if (anyImplied) {
+      IdLists reduced;  // by side, its names that are not implied
+      for (Id h = 0; h < names_.count(); ++h) {
+        for (Id a : names_[h])
+          if (implied_[a] == 0) reduced.push(a);
+        reduced.close();
+      }
+      std::vector<std::uint32_t> sides(names_.count());
+      for (Id h = 0; h < names_.count(); ++h) sides[h] = h;
+      const std::uint64_t key = process_hash_key();
+      auto hash = [&](std::uint32_t h) {
+        return mix_ids(mix64(key + reduced[h].size()), reduced[h]);
+      };
+      auto same = [&](std::uint32_t h, std::uint32_t k) {
+        const IdSpan a = reduced[h], b = reduced[k];
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+      };
+      for (const Repeat& repeat : find_repeats(sides, hash, same)) counted[repeat.item] = 0;
+    }
     IdLists counters;  // by side
     counterCount_.assign(names_.count(), 0);
     for (Id h = 0; h < names_.count(); ++h) {
+      if (!counted[h]) {
+        counters.close();
+        continue;
+      }
       for (Id a : names_[h])
         if (!hub(a) && implied_[a] == 0) counters.push(a);
       // A side of hubs alone counts by the one in fewest sides, and checks
