@@ -27,7 +27,8 @@
 //   ring      a closed ring: schemas {Ai, Ai+1} and {An, A1}, Ai -> Ai+1 and
 //             An -> A1 ("reversed": Ai+1 -> Ai, the ring written backwards;
 //             "rings": n/50 rings of 50, each tied to the next by a schema
-//             and a dependency A(ring k) -> A(ring k+1))
+//             and a dependency A(ring k) -> A(ring k+1); "lost": a ring of
+//             n/2 and the lost Ai X -> Y, X and Y in no schema)
 //   star      schemas {K, Ai} and {A1, C}; K -> A1 ... An and C -> K: lossy,
 //             though the one row {A1, C} reaches every name ("chain": the
 //             star with the chain hidden, K -> A1 and Ai -> Ai+1; "repeated":
@@ -333,6 +334,11 @@ void ring_part(long first, long n, bool schemas, bool backward) {
 }
 
 void ring(long n, const std::string& variant) {
+  if (variant == "lost") {
+    ring(n / 2, "");
+    for (long i = 1; i <= n / 2; ++i) out += named('A', i) + " X -> Y\n";
+    return;
+  }
   const bool backward = variant == "reversed";
   const long size = variant == "rings" ? 50 : n, rings = variant == "rings" ? n / 50 : 1;
   for (int part = 0; part < 2; ++part) {

@@ -13,6 +13,12 @@ std::shared_ptr<const LostClosure> LostClosures::add(Id side, const WalkLog& log
   std::vector<NameId> own;
   for (NameId a : log.order())
     if (rest == nullptr || !log.inBase(a)) own.push_back(a);
+  // A Z that is its base is that Z: Zs of no names of their own, each on
+  // the one before, made a chain that every comparison of two ran down.
+  if (own.empty() && rest != nullptr) {
+    bySide_.emplace(side, rest);
+    return rest;
+  }
   auto closure = std::make_shared<const LostClosure>(std::move(own), std::move(rest));
   bySide_.emplace(side, closure);
   return closure;

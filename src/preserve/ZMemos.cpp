@@ -50,15 +50,14 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
   if (log_ == nullptr) w_.savedWork_ += memo.cost;
   work_ += memo.listed + w_.memoWeight_;
   weighed_ += memo.listed + w_.memoWeight_;
-  // The Z of a side that adds nothing leaves every visit as it was: the
-  // name that completed the side had its schemas queued (the Z of a name
-  // stands for them, and they must be visited again). Where most Zs are
-  // alike, walks take in thousands such, and looking over Z for each was
-  // most of the run.
-  if (log_ == nullptr && side != LeftSides::kNoSide && !addsToZ(memo)) {
-    if (base_ == nullptr) base_ = &memo;
+  // The Z of a side that adds nothing to the base and Z leaves every
+  // visit as it was: the name that completed the side had its schemas
+  // queued (the Z of a name stands for them, and they must be visited
+  // again). Where most Zs are alike, walks take in thousands such, and
+  // looking over Z for each was most of the run. (Without a base, Z is
+  // what the walk took up itself, and is looked over.)
+  if (log_ == nullptr && side != LeftSides::kNoSide && base_ != nullptr && !addsToZ(memo))
     return;
-  }
   for (Id a : z_)
     if (w_.takenAt_[a] == epoch_ && !holds(memo, a))
       for (Id s : index_.schemasOf(a)) enqueue(s);
@@ -106,12 +105,8 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
 
 bool ZWalker::Walk::addsToZ(const ZMemo& memo) const {
   bool adds = false;
-  auto look = [this, &adds](std::size_t a) { adds = adds || !inZ(static_cast<Id>(a)); };
-  if (base_ != nullptr) {
-    w_.sets_.forEachNotIn(memo.set, base_->set, look);
-  } else {
-    w_.sets_.forEach(memo.set, look);
-  }
+  w_.sets_.forEachNotIn(memo.set, base_->set,
+                        [this, &adds](std::size_t a) { adds = adds || !inZ(static_cast<Id>(a)); });
   return adds;
 }
 

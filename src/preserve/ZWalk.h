@@ -121,7 +121,7 @@ class ZWalker::Walk {
   // a thousand names, each asked for by another walk).
   bool givenInOneStep(Id a, Id s);
   void takeIn(Id side, const ZMemo& memo);
-  // Whether `memo` holds a name that Z lacks.
+  // Whether `memo` holds a name that Z lacks; only once Z has a base.
   bool addsToZ(const ZMemo& memo) const;
   // Whether `memo` may be taken in: a Z taken in after the base, and any
   // when every Z is replayed, must have its steps if the walk is logged.
