@@ -56,8 +56,7 @@ void ZWalker::Walk::takeIn(Id side, const ZMemo& memo) {
   // again). Where most Zs are alike, walks take in thousands such, and
   // looking over Z for each was most of the run. (Without a base, Z is
   // what the walk took up itself, and is looked over.)
-  if (log_ == nullptr && side != LeftSides::kNoSide && base_ != nullptr && !addsToZ(memo))
-    return;
+  if (log_ == nullptr && side != LeftSides::kNoSide && base_ != nullptr && !addsToZ(memo)) return;
   for (Id a : z_)
     if (w_.takenAt_[a] == epoch_ && !holds(memo, a))
       for (Id s : index_.schemasOf(a)) enqueue(s);
