@@ -70,6 +70,8 @@
 //   bigschemas a ring U1 -> U2 ... U600 -> U1, and n schemas, the j-th
 //             every name but U(j mod 600 + 1): each name of each schema is
 //             a key of it
+//   skipchain n schemas {Ai, Ai+2} and the lost Ai -> Ai+1: each Z is
+//             every other name from Ai on
 //   lostchain n schemas {Ai, Ai+1, Ci}, a chain Ai -> Ai+1, and the lost
 //             Ai E -> Ci, E in no schema: each side's Z holds the next side
 //   giant     random, denser: n dependencies over n/5 names, n/10 schemas
@@ -553,7 +555,7 @@ int main(int argc, char** argv) {
         "usage: depkeep_generate embedded|cycle|chain|walk|random|pairs|pairs_own|"
         "funnel|ring|star|hashflood|hubs|hubsides|peel|widekey|keystar|lefthub|targethub|lonering|"
         "keypairs|"
-        "dense|wideschemas|nested|emptyleft|bigleft|bigschemas|lostchain|"
+        "dense|wideschemas|nested|emptyleft|bigleft|bigschemas|lostchain|skipchain|"
         "giant SIZE "
         "[broken|reversed|widened|rings|chain|repeated|lossy|copied|both]\n");
     return 2;
@@ -632,6 +634,13 @@ int main(int argc, char** argv) {
       name(below(names));
       line_end();
     }
+  } else if (family == "skipchain") {
+    for (long i = 1; i <= n; ++i) {
+      names_line({named('A', i), named('A', i + 2)}, "(", ")");
+      line_end();
+    }
+    line_end();
+    for (long i = 1; i <= n; ++i) out += named('A', i) + " -> " + named('A', i + 1) + '\n';
   } else if (family == "lostchain") {
     for (long i = 1; i <= n; ++i) {
       names_line({named('A', i), named('A', i + 1), named('C', i)}, "(", ")");

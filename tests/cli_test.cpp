@@ -382,6 +382,17 @@ std::string wide_right(int n) {
   return text;
 }
 
+// `n` schemas (Ai, Ai+2) and the lost Ai -> Ai+1: each Z is every other
+// name from Ai on, and shares none with the Z written just before it.
+std::string skip_chain(int n) {
+  std::string text, rules;
+  for (int i = 1; i <= n; ++i) {
+    text += "A" + std::to_string(i) + ", A" + std::to_string(i + 2) + "\n";
+    rules += "A" + std::to_string(i) + " -> A" + std::to_string(i + 1) + "\n";
+  }
+  return text + "\n" + rules;
+}
+
 TEST_F(CliTest, TheAccountGrowsWithTheProblemNotWithItsSquare) {
   // At 4000 names the lossless join's tableau (a row a schema, a column a
   // name) is past its limit and left out.
@@ -397,6 +408,7 @@ TEST_F(CliTest, TheAccountGrowsWithTheProblemNotWithItsSquare) {
       // A right side of every name, whose steps listed it whole.
       {"--json", wide_right(3000)},
       {"--explain", wide_right(3000)},
+      {"--json", skip_chain(4000)},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run({c.option, write("p.txt", c.problem), path("r.txt")});

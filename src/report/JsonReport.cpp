@@ -216,15 +216,54 @@ class JsonWriter {
   // dependencies with one left side share one Z, and along a chain or a
   // funnel the Zs overlap, so that Zs written in full would grow with the
   // square of the problem. A reference is made to a Z shared with an
-  // earlier dependency, or to the Z written just before when fewer names
-  // tell the difference than this Z has.
+  // earlier dependency; to the nearest earlier Z that shares a part with
+  // this one (it is that part, or stands on it), when fewer names tell
+  // the difference than this Z has: along a chain of schemas {Ai, Ai+2}
+  // each Z is every other name, and the one just before shares none; or
+  // to the Z written just before, on the same condition.
   void closure(int i, const LostClosure& lost) {
     const std::int64_t line = problem_.dependencies->lineNumber(i);
     key("closure");
     const auto shared = closureLines_.find(&lost);
+    const bool beforeDiffers = shared == closureLines_.end() && before_ != nullptr &&
+                               before_->size > 0 && differ(*before_, lost, SIZE_MAX);
+    // Where that tells some names, the nearest earlier Z that shares a part
+    // with this one, looked for only as far as it may tell fewer.
+    const std::size_t told = beforeDiffers ? adds_.size() + drops_.size() : lost.size;
+    const LostClosure* near = nullptr;
+    std::int64_t nearLine = 0;
+    if (shared == closureLines_.end() && told > 0) {
+      std::size_t above = lost.own.size();
+      for (const LostClosure* part = lost.rest.get();
+           part != nullptr && near == nullptr && above < told; part = part->rest.get()) {
+        if (const auto written = closureLines_.find(part); written != closureLines_.end()) {
+          near = part;
+          nearLine = written->second;
+        } else if (const auto on = standsOn_.find(part); on != standsOn_.end()) {
+          near = on->second.first;
+          nearLine = on->second.second;
+        }
+        above += part->own.size();
+      }
+      if (near == nullptr)
+        if (const auto on = standsOn_.find(&lost); on != standsOn_.end()) {
+          near = on->second.first;
+          nearLine = on->second.second;
+        }
+    }
+    bool nearDiffers = false;
+    if (near != nullptr && near != before_) {
+      nearAdds_.swap(adds_);
+      nearDrops_.swap(drops_);
+      nearDiffers = differ(*near, lost, 4 * told + 64) && adds_.size() + drops_.size() < told;
+      nearAdds_.swap(adds_);
+      nearDrops_.swap(drops_);
+    }
     if (shared != closureLines_.end()) {
       reference(shared->second, {}, {});
-    } else if (before_ != nullptr && before_->size > 0 && differ(*before_, lost)) {
+    } else if (nearDiffers) {
+      reference(nearLine, nearAdds_, nearDrops_);
+    } else if (beforeDiffers) {
       reference(beforeLine_, adds_, drops_);
     } else {
       out_.raw('[');
@@ -238,6 +277,7 @@ class JsonWriter {
       out_.raw(']');
     }
     closureLines_.emplace(&lost, line);
+    if (lost.rest != nullptr) standsOn_.emplace(lost.rest.get(), std::make_pair(&lost, line));
     before_ = &lost;
     beforeLine_ = line;
   }
@@ -259,7 +299,8 @@ class JsonWriter {
   // the parts before the first that the two share can differ: where one Z
   // is the other's rest, or both are a few names more than one Z, only
   // those few are compared.
-  bool differ(const LostClosure& base, const LostClosure& z) {
+  // Gives up, false, once the parts compared hold more than `most` names.
+  bool differ(const LostClosure& base, const LostClosure& z, std::size_t most) {
     adds_.clear();
     drops_.clear();
     baseOwn_.clear();
@@ -267,6 +308,7 @@ class JsonWriter {
     const LostClosure* b = &base;
     const LostClosure* c = &z;
     while (b != c) {
+      if (baseOwn_.size() + zOwn_.size() > most) return false;
       // The larger first: a part both share is as large seen from either.
       if (c == nullptr || (b != nullptr && b->size >= c->size)) {
         baseOwn_.insert(baseOwn_.end(), b->own.begin(), b->own.end());
@@ -378,6 +420,9 @@ class JsonWriter {
   // The Zs written so far, by the line of the lost dependency that first
   // wrote each; and the last one written.
   std::unordered_map<const LostClosure*, std::int64_t> closureLines_;
+  // By a Z, the first written Z that stands on it, with its line.
+  std::vector<NameId> nearAdds_, nearDrops_;  // the difference from the nearest sharing Z
+  std::unordered_map<const LostClosure*, std::pair<const LostClosure*, std::int64_t>> standsOn_;
   const LostClosure* before_ = nullptr;
   std::int64_t beforeLine_ = 0;
   std::vector<std::uint32_t> marks_;
