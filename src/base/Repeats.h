@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <utility>
 #include <vector>
 
+#include "base/Hash.h"
 #include "base/RadixSort.h"
 
 namespace depkeep {
@@ -46,6 +48,27 @@ std::vector<Repeat> find_repeats(const std::vector<std::uint32_t>& items, const 
   std::sort(repeats.begin(), repeats.end(),
             [](const Repeat& a, const Repeat& b) { return a.item < b.item; });
   return repeats;
+}
+
+// The repeats among `count` lists of ids, list i being `listOf(i)` (any
+// range of ids with size()): lists are equal when they hold the same ids
+// in the same order. The hash is keyed, so that no input can make many
+// unequal lists collide.
+template <typename ListOf>
+std::vector<Repeat> repeated_lists(std::size_t count, const ListOf& listOf) {
+  const std::uint64_t key = process_hash_key();
+  std::vector<std::uint32_t> items(count);
+  std::iota(items.begin(), items.end(), 0U);
+  auto hash = [&](std::uint32_t i) {
+    const auto ids = listOf(i);
+    return mix_ids(mix64(key + ids.size()), ids);
+  };
+  auto same = [&](std::uint32_t i, std::uint32_t k) {
+    const auto a = listOf(i);
+    const auto b = listOf(k);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  };
+  return find_repeats(items, hash, same);
 }
 
 }  // namespace depkeep

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "base/Hash.h"
 #include "base/IdLists.h"
 #include "base/RadixSort.h"
 #include "base/Repeats.h"
@@ -76,15 +75,8 @@ std::vector<int> adding_within(const Closure& closure, const IdLists& byRight,
 std::vector<std::uint32_t> first_of_each_line(const Decomposition& decomposition) {
   std::vector<std::uint32_t> firstOf(static_cast<std::size_t>(decomposition.count()));
   std::iota(firstOf.begin(), firstOf.end(), 0U);
-  const std::uint64_t key = process_hash_key();
-  auto ids = [&](std::uint32_t j) { return decomposition.ids(static_cast<int>(j)); };
-  auto hash = [&](std::uint32_t j) { return mix_ids(mix64(key + ids(j).size()), ids(j)); };
-  auto same = [&](std::uint32_t j, std::uint32_t k) {
-    const IdSpan a = ids(j);
-    const IdSpan b = ids(k);
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-  };
-  for (const Repeat& repeat : find_repeats(firstOf, hash, same))
+  for (const Repeat& repeat : repeated_lists(
+           firstOf.size(), [&](std::uint32_t j) { return decomposition.ids(static_cast<int>(j)); }))
     firstOf[repeat.item] = repeat.first;
   return firstOf;
 }

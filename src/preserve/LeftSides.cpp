@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/Hash.h"
 #include "base/Repeats.h"
 #include "base/StrongComponents.h"
 
@@ -58,17 +57,9 @@ LeftSides::LeftSides(const EngineIndex& index, const std::vector<Id>& walked,
           if (implied_[a] == 0) reduced.push(a);
         reduced.close();
       }
-      std::vector<std::uint32_t> sides(names_.count());
-      for (Id h = 0; h < names_.count(); ++h) sides[h] = h;
-      const std::uint64_t key = process_hash_key();
-      auto hash = [&](std::uint32_t h) {
-        return mix_ids(mix64(key + reduced[h].size()), reduced[h]);
-      };
-      auto same = [&](std::uint32_t h, std::uint32_t k) {
-        const IdSpan a = reduced[h], b = reduced[k];
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-      };
-      for (const Repeat& repeat : find_repeats(sides, hash, same)) counted[repeat.item] = 0;
+      for (const Repeat& repeat :
+           repeated_lists(names_.count(), [&](std::uint32_t h) { return reduced[h]; }))
+        counted[repeat.item] = 0;
     }
     IdLists counters;  // by side
     counterCount_.assign(names_.count(), 0);
